@@ -1,0 +1,78 @@
+# Cross build: Mnemora.exe, the Windows tests run under Wine, and the
+# end-to-end driver. The language archive is packed by the host tool
+# mklangarc, so MNEMORA_HOST_TOOLS must name the host build's tools folder.
+enable_language(RC)
+set(MNEMORA_HOST_TOOLS "" CACHE PATH "Folder with the host-built tools (mklangarc)")
+if(NOT EXISTS "${MNEMORA_HOST_TOOLS}/mklangarc")
+  message(FATAL_ERROR "MNEMORA_HOST_TOOLS must point at the host build's tools folder")
+endif()
+
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+set(MNEMORA_WIN_LIBS comctl32 comdlg32 ole32 oleaut32 uuid wbemuuid psapi shlwapi shell32 gdi32 user32 advapi32 version)
+
+# Language archive: UTF-8 sources -> UTF-16LE text -> LZARI block between markers.
+file(GLOB MNEMORA_LANG_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/lang/*.txt)
+set(MNEMORA_GEN ${CMAKE_BINARY_DIR}/gen)
+add_custom_command(
+  OUTPUT ${MNEMORA_GEN}/langarc.bin
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MNEMORA_GEN}
+  COMMAND ${MNEMORA_HOST_TOOLS}/mklangarc ${CMAKE_SOURCE_DIR}/resources/lang ${MNEMORA_GEN}/langarc.bin
+  DEPENDS ${MNEMORA_LANG_SOURCES} ${MNEMORA_HOST_TOOLS}/mklangarc
+  COMMENT "Packing the language archive")
+add_custom_target(langarc DEPENDS ${MNEMORA_GEN}/langarc.bin)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/Mnemora.rc ${CMAKE_SOURCE_DIR}/resources/langarc.rc
+  PROPERTIES OBJECT_DEPENDS ${MNEMORA_GEN}/langarc.bin)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${MNEMORA_GEN} -I${CMAKE_SOURCE_DIR}/resources -I${CMAKE_SOURCE_DIR}/src")
+
+add_library(mnemora_core STATIC ${MNEMORA_CORE_SRC})
+target_include_directories(mnemora_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(mnemora_core PRIVATE ${MNEMORA_WARNINGS})
+
+add_library(mnemora_shell STATIC ${MNEMORA_SHELL_SRC} ${CMAKE_SOURCE_DIR}/src/framework/wstr_win.h)
+set_target_properties(mnemora_shell PROPERTIES LINKER_LANGUAGE CXX)
+target_include_directories(mnemora_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(mnemora_shell PRIVATE ${MNEMORA_WARNINGS})
+target_link_libraries(mnemora_shell PUBLIC mnemora_core ${MNEMORA_WIN_LIBS})
+
+add_executable(Mnemora WIN32 ${MNEMORA_ENTRY_SRC} ${CMAKE_SOURCE_DIR}/resources/Mnemora.rc)
+target_link_libraries(Mnemora PRIVATE mnemora_shell)
+target_link_options(Mnemora PRIVATE -municode -static)
+add_dependencies(Mnemora langarc)
+set_target_properties(Mnemora PROPERTIES OUTPUT_NAME Mnemora RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# Tests under Wine, in a private prefix inside the build tree.
+set(MNEMORA_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+file(GLOB MNEMORA_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)
+if(MNEMORA_WIN_TESTS)
+  # The test exe carries the same language archive, so text lookups are real.
+  add_executable(win_tests ${MNEMORA_WIN_TESTS} ${CMAKE_SOURCE_DIR}/resources/langarc.rc)
+  target_link_libraries(win_tests PRIVATE mnemora_shell GTest::gtest_main GTest::gmock)
+  target_link_options(win_tests PRIVATE -static)
+  add_dependencies(win_tests langarc)
+  set_target_properties(win_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  add_test(NAME win_tests COMMAND ${MNEMORA_WINE_RUN} $<TARGET_FILE:win_tests> --gtest_brief=1)
+  set_tests_properties(win_tests PROPERTIES ENVIRONMENT "MNEMORA_BUILD=${CMAKE_BINARY_DIR}" TIMEOUT 900)
+endif()
+
+# End-to-end: our own driver starts the real Mnemora.exe under Xvfb + Wine.
+file(GLOB MNEMORA_E2E_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
+if(MNEMORA_E2E_SRC)
+  add_executable(e2e_tests ${MNEMORA_E2E_SRC})
+  target_include_directories(e2e_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)
+  target_link_libraries(e2e_tests PRIVATE mnemora_core GTest::gtest_main ${MNEMORA_WIN_LIBS})
+  target_link_options(e2e_tests PRIVATE -static)
+  set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  add_dependencies(e2e_tests Mnemora)
+  add_test(NAME e2e_tests COMMAND ${CMAKE_SOURCE_DIR}/scripts/e2e-run.sh $<TARGET_FILE:e2e_tests> --gtest_brief=1)
+  set_tests_properties(e2e_tests PROPERTIES
+    ENVIRONMENT "MNEMORA_BUILD=${CMAKE_BINARY_DIR};MNEMORA_EXE=$<TARGET_FILE:Mnemora>"
+    TIMEOUT 1500 RUN_SERIAL TRUE)
+endif()
+
+# The built exe must import only Windows' own DLLs and carry each archive marker once.
+add_test(NAME exe_imports_and_markers
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-exe.sh $<TARGET_FILE:Mnemora> ${CMAKE_OBJDUMP})

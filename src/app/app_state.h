@@ -1,0 +1,27 @@
+#pragma once
+// Application-wide state. Portable: handles are kept as opaque pointers so
+// the core can carry the record without the platform headers.
+#include <cstdint>
+#include <string>
+
+inline constexpr char16_t kProductName[] = u"Mnemora";
+
+struct AppState {
+    // Start-up and command line
+    void* Instance = nullptr;              // HINSTANCE of the exe
+    std::u16string CommandLine;            // as received by the entry
+    int DefaultLanguageIndex = 1;          // 0 on German systems, else 1
+    uint32_t ActivationMessage = 0;        // registered window message "Mnemora"
+    void* InstanceMutex = nullptr;         // HANDLE of the single-instance mutex
+    bool MiniBrowserMode = false;
+    bool StartToTrayToken = false;         // "-bg"
+    std::u16string IniPath;                // "-ini:" value
+    int InstallerLanguage = -1;            // "m_lang_id:" value, -1 = none
+    bool ForAllUsers = false;              // "forall"
+    bool InstallMode = false;
+    bool UninstallMode = false;
+    bool PortableInstallMode = false;
+    std::u16string UninstallPath;          // "-?UNPATH:" value
+};
+
+AppState& App();
