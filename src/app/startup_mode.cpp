@@ -1,0 +1,84 @@
+#include "app/startup_mode.h"
+
+#include <climits>
+
+#include "app/cmdline.h"
+
+namespace {
+
+// Leading blanks, optional sign, digits; anything else stops the number.
+// Out-of-range values saturate instead of wrapping.
+int ParseLeadingInt(std::u16string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == u' ' || (s[i] >= u'\t' && s[i] <= u'\r'))) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+    long long v = 0;
+    for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+        v = v * 10 + (s[i] - u'0');
+        if (v > static_cast<long long>(INT_MAX) + 1) break;
+    }
+    if (negative) v = -v;
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+bool Contains(std::u16string_view s, std::u16string_view part) {
+    return s.find(part) != std::u16string_view::npos;
+}
+
+}  // namespace
+
+std::u16string_view ExeFileName(std::u16string_view modulePath) {
+    const auto slash = modulePath.rfind(u'\\');
+    return slash == std::u16string_view::npos ? modulePath : modulePath.substr(slash + 1);
+}
+
+StartMode DecideStartMode(std::u16string_view commandLine, std::u16string_view exeFileName) {
+    if (Contains(LowerAscii(exeFileName), u"_autoupdate")) return StartMode::UpdateHandover;
+    if (commandLine == kAutoupdateServiceMarker) return StartMode::AutoupdateService;
+    if (commandLine == kRestartMarker) return StartMode::Restart;
+    if (commandLine == kMiniBrowserMarker) return StartMode::MiniBrowser;
+    return StartMode::Normal;
+}
+
+void ApplyCommandTokens(std::u16string_view commandLine, AppState& state) {
+    if (commandLine.empty()) return;
+    CmdLineArgs args;
+    args.Tokenize(commandLine, u':');
+
+    if (args.HasFlag(u"-bg", true)) state.StartToTrayToken = true;
+    // "hide" is recognised but changes nothing.
+    if (auto v = args.GetValue(u"-ini")) state.IniPath.append(*v);
+    if (auto v = args.GetValue(u"m_lang_id")) state.InstallerLanguage = ParseLeadingInt(*v);
+    if (args.HasFlag(u"forall", true)) state.ForAllUsers = true;
+    if (args.HasFlag(u"-?install", true)) state.InstallMode = true;
+    if (!state.InstallMode && args.HasFlag(u"-?uninstall", true)) state.UninstallMode = true;
+    if (!state.InstallMode && !state.UninstallMode && args.HasFlag(u"-?portable_install", true))
+        state.PortableInstallMode = true;
+    if (auto v = args.GetValue(u"-?UNPATH")) state.UninstallPath.assign(*v);
+}
+
+void ApplyInstallerFileName(std::u16string_view exeFileName, AppState& state) {
+    if (state.UninstallMode || state.InstallMode) return;
+    const std::u16string name = LowerAscii(exeFileName);
+    // "uninstall" comes first because it also contains "inst".
+    if (Contains(name, u"uninstall"))
+        state.UninstallMode = true;
+    else if (Contains(name, u"portable_install"))
+        state.PortableInstallMode = true;
+    else if (Contains(name, u"inst") || Contains(name, u"set_up") || Contains(name, u"setup"))
+        state.InstallMode = true;
+}
+
+InstallerRun ChooseInstallerRun(const AppState& state) {
+    if (state.InstallMode) return InstallerRun::Installer;
+    if (state.UninstallMode) return InstallerRun::Uninstaller;
+    if (state.PortableInstallMode) return InstallerRun::PortableInstaller;
+    return InstallerRun::None;
+}
+
+bool StartsHidden(std::u16string_view commandLine, bool startToTrayToken) {
+    return (commandLine.size() <= 4 && Contains(commandLine, u"-bg")) || startToTrayToken;
+}

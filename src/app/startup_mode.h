@@ -1,0 +1,40 @@
+#pragma once
+// Pure start-up decisions: which mode the process runs in, what the command
+// line's tokens set, and whether the main window starts hidden.
+#include <string_view>
+
+#include "app/app_state.h"
+
+// Whole-line markers, compared exactly and case-sensitively.
+inline constexpr char16_t kAutoupdateServiceMarker[] = u"AutoupdateService_2020";
+inline constexpr char16_t kRestartMarker[] = u"RESTART_LOOMWISE_2018";
+inline constexpr char16_t kMiniBrowserMarker[] = u"MINI_BROWSER";
+
+enum class StartMode {
+    UpdateHandover,     // the exe is a downloaded update
+    AutoupdateService,  // ends with exit code 1
+    Restart,            // mutex created without the single-instance check
+    MiniBrowser,        // no mutex, no main dialog
+    Normal,             // single-instance check, tokens, installer modes
+};
+
+enum class InstallerRun { None, Installer, Uninstaller, PortableInstaller };
+
+// The part after the last backslash.
+std::u16string_view ExeFileName(std::u16string_view modulePath);
+
+// Mode before the single-instance check, from the exe's file name and the whole line.
+StartMode DecideStartMode(std::u16string_view commandLine, std::u16string_view exeFileName);
+
+// Reads the normal path's tokens into `state` (nothing for an empty line).
+void ApplyCommandTokens(std::u16string_view commandLine, AppState& state);
+
+// Installer modes from the exe's file name, unless a token already chose
+// installing or uninstalling.
+void ApplyInstallerFileName(std::u16string_view exeFileName, AppState& state);
+
+// Which installer mode runs: installer before uninstaller before portable installer.
+InstallerRun ChooseInstallerRun(const AppState& state);
+
+// True when the main window must stay hidden at start.
+bool StartsHidden(std::u16string_view commandLine, bool startToTrayToken);
