@@ -8,6 +8,7 @@ inline constexpr char16_t kProductName[] = u"Mnemora";
 
 struct AppState {
     // Start-up and command line
+    std::u16string ProductName = kProductName;  // INI section and activation message name
     void* Instance = nullptr;              // HINSTANCE of the exe
     std::u16string CommandLine;            // as received by the entry
     int DefaultLanguageIndex = 1;          // 0 on German systems, else 1

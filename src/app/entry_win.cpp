@@ -1,2 +1,180 @@
+// Process entry: brings up COM and the common controls, loads the texts,
+// picks the run mode, keeps to one instance and runs the GUI thread's loop.
 #include <windows.h>
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#include <commctrl.h>
+#include <objbase.h>
+#include <ole2.h>
+
+#include <string>
+
+#include "app/activation_win.h"
+#include "app/app_module_win.h"
+#include "app/app_state.h"
+#include "app/msg_loop_win.h"
+#include "app/standins_win.h"
+#include "app/startup_mode.h"
+#include "framework/wstr_win.h"
+#include "lang/lang_archive.h"
+#include "lang/lang_load_win.h"
+#include "settings/ini_settings_win.h"
+
+namespace {
+
+constexpr wchar_t kMutexSuffix[] = L"_WETZREWZREZ";
+
+// Closes the instance mutex on every way out, and lets step 19 close it early.
+class InstanceMutexOwner {
+public:
+    ~InstanceMutexOwner() { Close(); }
+    void Create(const std::wstring& name) {
+        handle_ = CreateMutexW(nullptr, FALSE, name.c_str());
+        App().InstanceMutex = handle_;
+    }
+    void Close() {
+        if (handle_) CloseHandle(handle_);
+        handle_ = nullptr;
+        App().InstanceMutex = nullptr;
+    }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+// Takes the GUI thread's loop out of the module and tears the module down.
+class ModuleSession {
+public:
+    ModuleSession(HINSTANCE instance, CMsgLoop& loop) : loop_(loop) { Module().Init(instance); }
+    ~ModuleSession() {
+        if (entered_) Module().RemoveMessageLoop();
+        Module().Term();
+    }
+    void EnterLoop() { entered_ = Module().AddMessageLoop(&loop_); }
+
+private:
+    CMsgLoop& loop_;
+    bool entered_ = false;
+};
+
+void InitControls(DWORD classes) {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), classes};
+    InitCommonControlsEx(&icc);
+}
+
+std::u16string OwnModulePath() {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return Us(std::wstring_view(path, n < MAX_PATH ? n : MAX_PATH - 1));
+}
+
+void ReadLanguageSetting() {
+    SetLangIndex(CIniSettings::ReadInt(CIniSettings::kProgram, L"lng", LangIndex()));
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
+    AppState& app = App();
+    // 1. Product name for the INI section and the activation message.
+    app.ProductName = kProductName;
+    // 2-4.
+    CoInitialize(nullptr);
+    app.Instance = instance;
+    OleInitialize(nullptr);
+    // 5. Not every system has it; the library stays loaded for the run.
+    if (HMODULE user32 = LoadLibraryW(L"user32.dll")) {
+        using SetDpiAwareFn = BOOL(WINAPI*)();
+        if (auto fn = reinterpret_cast<SetDpiAwareFn>(
+                reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware"))))
+            fn();
+    }
+    // 6.
+    InitControls(ICC_WIN95_CLASSES | ICC_USEREX_CLASSES | ICC_COOL_CLASSES);
+    // 7-8.
+    app.CommandLine = cmdLine ? U(cmdLine) : u"";
+    app.DefaultLanguageIndex = DefaultLanguageIndexFromSystem();
+    SetLangIndex(app.DefaultLanguageIndex);
+    // 9. The loader has already told the user.
+    if (!LoadLangArchive()) return 0;
+    // 10.
+    InitControls(ICC_BAR_CLASSES | ICC_COOL_CLASSES);
+
+    const std::u16string modulePath = OwnModulePath();
+    const std::u16string_view exeName = ExeFileName(modulePath);
+    const StartMode mode = DecideStartMode(app.CommandLine, exeName);
+
+    // 11.
+    if (mode == StartMode::UpdateHandover) {
+        RunUpdateHandoverStandIn();
+        return 0;
+    }
+    // 12.
+    if (mode == StartMode::AutoupdateService) {
+        CIniSettings::Init();
+        ReadLanguageSetting();
+        RunAutoupdateServiceStandIn();
+        return 1;
+    }
+    // 13-14.
+    app.ActivationMessage = RegisterWindowMessageW(W(app.ProductName.c_str()));
+    const std::wstring mutexName = Ws(app.ProductName) + kMutexSuffix;
+
+    InstanceMutexOwner mutex;
+    if (mode == StartMode::Restart) {
+        // 15. The old instance still holds the mutex while it closes.
+        mutex.Create(mutexName);
+    } else if (mode == StartMode::MiniBrowser) {
+        app.MiniBrowserMode = true;
+    } else {
+        // 16.
+        mutex.Create(mutexName);
+        const DWORD err = GetLastError();
+        if (err == ERROR_ALREADY_EXISTS || err == ERROR_ACCESS_DENIED) {
+            ActivateRunningInstance(app.ActivationMessage);
+            return 0;
+        }
+        // 17-18.
+        ApplyCommandTokens(app.CommandLine, app);
+        ApplyInstallerFileName(exeName, app);
+        // 19.
+        const InstallerRun run = ChooseInstallerRun(app);
+        if (run != InstallerRun::None) {
+            mutex.Close();
+            switch (run) {
+            case InstallerRun::Installer: RunInstallerStandIn(); break;
+            case InstallerRun::Uninstaller: RunUninstallerStandIn(); break;
+            case InstallerRun::PortableInstaller: RunPortableInstallerStandIn(); break;
+            case InstallerRun::None: break;
+            }
+            return 0;
+        }
+    }
+
+    // 20.
+    CMsgLoop loop;
+    ModuleSession session(instance, loop);
+    // 21.
+    CIniSettings::Init();
+    ReadLanguageSetting();
+    const int theme = CIniSettings::ReadInt(CIniSettings::kProduct, L"by_theme", 0);
+    // Stand-in: the colour themes are not built yet, so a non-zero theme is read and not applied.
+    (void)theme;
+    session.EnterLoop();
+
+    // 22.
+    if (app.MiniBrowserMode) {
+        OpenMiniBrowserStandIn();
+    } else {
+        HWND dlg = CreateMainDialogStandIn(instance);
+        if (!dlg) {
+            const std::wstring text = L"Main dialog creation failed!\n" + Ws(app.ProductName);
+            MessageBoxW(GetActiveWindow(), text.c_str(), nullptr, MB_OK);
+            return 0;
+        }
+        if (!StartsHidden(app.CommandLine, app.StartToTrayToken)) ShowWindow(dlg, showCmd);
+    }
+    const int result = loop.Run();
+
+    // 23.
+    mutex.Close();
+    return result;
+}
