@@ -69,7 +69,14 @@ bool LoadFromExe() {
 }  // namespace
 
 bool LoadLangArchive() {
-    if (LoadFromExe()) return true;
+    // Loaded once per process: every text pointer handed out points into the
+    // decoded text, so it must never be replaced.
+    static bool loaded = false;
+    if (loaded) return true;
+    if (LoadFromExe()) {
+        loaded = true;
+        return true;
+    }
     MessageBoxA(nullptr, "Error! Loading language file string archive", "Error!", MB_OK);
     PostQuitMessage(0);
     return false;
