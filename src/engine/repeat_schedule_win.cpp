@@ -29,7 +29,10 @@ void FillRepeatCombo(HWND combo) {
     }
     Settings::m_test_lops.Load();
     SendMessageW(combo, CB_SETCURSEL, 1, 0);
-    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(Settings::m_test_lops.Value()), 0);
+    // An index outside the list shows no selection; Wine keeps the old one
+    // for an out-of-range index, so clear it explicitly.
+    const int index = Settings::m_test_lops.Value();
+    SendMessageW(combo, CB_SETCURSEL, index >= 0 && index < kRepeatEntryCount ? static_cast<WPARAM>(index) : WPARAM(-1), 0);
 }
 
 bool OnRepeatComboChanged(HWND combo) { return Settings::m_test_lops.StoreComboSelection(combo); }

@@ -43,6 +43,14 @@ bool IsExistingFile(const std::wstring& path) {
     return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A file marked read-only never passes the probe. Windows refuses the write
+// anyway; checking the mark first keeps the file untouched where the write
+// would slip through (an administrator account under a compatibility layer).
+bool IsMarkedReadOnly(const std::wstring& path) {
+    DWORD attr = GetFileAttributesW(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY);
+}
+
 bool Probe(const std::wstring& path) {
     WritePrivateProfileStringW(CIniSettings::kProgram, kProbeKey, kProbeValue, path.c_str());
     wchar_t buffer[111] = {};
@@ -113,7 +121,7 @@ void CIniSettings::Init(const IniLocationInputs& in) {
     if (g_portable) WritePrivateProfileStringW(kProgram, kProbeKey, L"M", beside.c_str());
 
     const bool inTemp = IsInsideFolder(Us(exeFolder), Us(temp));
-    switch (ChooseIniLocation(inTemp, IsExistingFile(beside), [&] { return Probe(beside); }, Us(in.IniArgument))) {
+    switch (ChooseIniLocation(inTemp, IsExistingFile(beside), [&] { return !IsMarkedReadOnly(beside) && Probe(beside); }, Us(in.IniArgument))) {
     case IniLocation::BesideExe:
         break;
     case IniLocation::AppData:
