@@ -121,17 +121,14 @@ void CIniSettings::Init(const IniLocationInputs& in) {
     if (g_portable) WritePrivateProfileStringW(kProgram, kProbeKey, L"M", beside.c_str());
 
     const bool inTemp = IsInsideFolder(Us(exeFolder), Us(temp));
-    switch (ChooseIniLocation(inTemp, IsExistingFile(beside), [&] { return !IsMarkedReadOnly(beside) && Probe(beside); }, Us(in.IniArgument))) {
-    case IniLocation::BesideExe:
-        break;
-    case IniLocation::AppData:
-    case IniLocation::CommandLine: {
+    const IniLocation where = ChooseIniLocation(
+        inTemp, IsExistingFile(beside), [&] { return !IsMarkedReadOnly(beside) && Probe(beside); },
+        Us(in.IniArgument));
+    if (where != IniLocation::BesideExe) {
         const std::wstring folder = Ws(JoinPath(Us(in.AppDataFolder), Us(std::wstring_view(kProduct))));
-        CreateDirectoryW(folder.c_str(), nullptr);
+        CreateDirectoryW(folder.c_str(), nullptr);  // may exist already; a failure shows as failing writes
         g_path = Ws(JoinPath(Us(folder), Us(file)));
-        if (IsUsableIniArgument(Us(in.IniArgument))) g_path = in.IniArgument;
-        break;
-    }
+        if (where == IniLocation::CommandLine) g_path = in.IniArgument;
     }
     PrepareEncoding();
 }
