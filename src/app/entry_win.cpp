@@ -27,6 +27,8 @@ class InstanceMutexOwner {
 public:
     ~InstanceMutexOwner() { Close(); }
     void Create(const std::wstring& name) {
+        // The caller reads GetLastError next; do not let an older error through.
+        SetLastError(ERROR_SUCCESS);
         handle_ = CreateMutexW(nullptr, FALSE, name.c_str());
         App().InstanceMutex = handle_;
     }
