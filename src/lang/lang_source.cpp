@@ -114,7 +114,7 @@ bool BuildLangText(const std::vector<LangSourceFile>& files, std::u16string& tex
             bytes.remove_prefix(3);
         size_t bad = 0;
         if (!Utf8ToUtf16(bytes, decoded, &bad)) {
-            error = f.name + ":" + std::to_string(LineOf(bytes, bad)) + ": invalid UTF-8 at byte " +
+            error = f.name + ":" + std::to_string(LineOf(bytes, bad)) + ": invalid UTF-8 at byte offset " +
                     std::to_string(bad + (f.bytes.size() - bytes.size()));
             return false;
         }
