@@ -61,7 +61,8 @@ public:
 
     // Decodes a compressed block (4-byte declared size + coded stream) and
     // builds all tables. False only when the block is too short to hold its
-    // size or the text cannot be allocated; a damaged stream still "loads".
+    // size, the declared size exceeds maxDeclaredSize (or the decoder's
+    // limit) or the text cannot be allocated; a damaged stream still loads.
     bool LoadBlock(const uint8_t* block, size_t size, uint32_t maxDeclaredSize = kMaxDeclaredSize);
     // Same from an already decoded UTF-16 text (byte-order mark first).
     bool LoadText(const char16_t* units, size_t count);
