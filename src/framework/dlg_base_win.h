@@ -1,0 +1,167 @@
+#pragma once
+// Base of the program's top-level dialogs: modeless creation and binding,
+// keyboard handling through the message loop, the common initialisation
+// (zoom, icons, tray icon, toolbars, command bar, banner, menu, title),
+// message routing with reflection of child notifications, and closing.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+
+#include "app/msg_loop_win.h"
+#include "framework/cmdbar_standin_win.h"
+#include "framework/gdi_win.h"
+
+class CDlgBase;
+
+// Runs LoadMenuIcons of its dialog once, away from the GUI thread.
+class CIconLoader;
+
+// The application's shared command handler for every command the dialog's own
+// table leaves; true when it handled the id. The main window installs it. The
+// base keeps the framework's own commands (zoom, exit, bring to front) for the
+// ids the handler leaves.
+using SharedCommandHandler = bool (*)(CDlgBase& dlg, WPARAM wParam, LPARAM lParam);
+void SetSharedCommandHandler(SharedCommandHandler handler);
+
+// Commands and codes the framework answers.
+inline constexpr UINT kTrayCallbackMessage = WM_APP + 100;  // 32868
+inline constexpr WORD kCmdAlwaysOnTop = 32905;
+inline constexpr WORD kCmdExit = 32916;
+inline constexpr WORD kCmdBringToFront = 32921;
+inline constexpr WORD kCmdZoomOut = 33335;
+inline constexpr WORD kCmdZoomIn = 33336;
+inline constexpr WORD kCmdHelp = 33206;
+inline constexpr WPARAM kSysCmdExit = 17;
+inline constexpr WPARAM kSysCmdTray = 18;
+inline constexpr UINT kReflectOffset = 0x2000;
+
+// Control ids the framework templates share.
+inline constexpr int kIdBanner = 1133;
+inline constexpr int kIdBannerSeparator = 1134;
+inline constexpr int kIdBottomSeparator = 1135;
+inline constexpr int kIdBarPlaceholder = 33206;
+inline constexpr int kIdStatusLine = 1009;
+inline constexpr int kIdAutostartCheck = 1100;
+inline constexpr int kIdToolbars = 59392;
+inline constexpr int kCaptionToolbarResource = 206;
+inline constexpr int kStatusToolbarResource = 245;
+inline constexpr int kAppIconResource = 100;
+
+class CDlgBase : public CMessageFilter, public CIdleHandler {
+public:
+    CDlgBase();
+    virtual ~CDlgBase();
+    CDlgBase(const CDlgBase&) = delete;
+    CDlgBase& operator=(const CDlgBase&) = delete;
+
+    // Modeless, ownerless dialog from the program's template resource; null on failure.
+    HWND Create(UINT dialogTemplateId);
+    // The same from a template in memory (extended format); it must outlive the window.
+    HWND CreateFromMemory(UINT dialogTemplateId, const void* dialogTemplate);
+
+    // Slots 0..9, in this order.
+    // The base message map; true when the message was handled, its answer in result.
+    virtual bool RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The procedure that feeds the bound window's messages into RouteMessage.
+    virtual DLGPROC DialogProcedure();
+    virtual void OnWindowDestroyed();
+    // Called while the Program menu is built, so a derived dialog can append items.
+    virtual void ExtendProgramMenu(HMENU popup);
+    // The notification-area context menu.
+    virtual void ShowTrayMenu();
+    // Builds and returns the application menu.
+    virtual HMENU BuildMenu();
+    // The framework's texts, the title, the command bar and the bar layout.
+    virtual void ApplyTexts();
+    // Destroys the window, sleeps 100 ms and posts the quit message (code 0); the flag has no effect.
+    virtual void CloseApp(bool flag);
+    virtual void OnTimer(UINT_PTR id);
+    // Runs on the icon-loader thread and fills the command bar's icon table.
+    virtual void LoadMenuIcons();
+
+    // Message filter: dialog keyboard handling; true when the message was consumed.
+    bool PreTranslateMessage(MSG* msg) override;
+    // Idle handler: nothing to do.
+    bool OnIdle() override;
+
+    // Places the command bar, the caption toolbar and the status toolbar.
+    void LayoutBars();
+    // Autostart image and zoom limits on the caption toolbar.
+    void UpdateCaptionBar();
+    // Starts the own executable again with the restart marker; on success closes this instance.
+    bool RestartSelf();
+    // The framework's part of the command dispatch (zoom, exit, bring to front); true when handled.
+    bool DispatchCommand(WPARAM wParam, LPARAM lParam);
+    // Hides the window to the notification area (Esc, close box, To-Tray).
+    void HideToTray();
+
+    HWND Window() const { return window; }
+    UINT TemplateId() const { return templateId; }
+    // Zoom level read at initialisation (0..4).
+    int ZoomLevel() const { return zoomLevel; }
+    bool AutostartOn() const { return autostartOn; }
+
+protected:
+    // The initialisation of WM_INITDIALOG; returns its result (1).
+    LRESULT OnInitDialog();
+    // WM_NOTIFY TTN_GETDISPINFOW for the toolbars' tooltips.
+    void OnTooltipText(NMTTDISPINFOW* info);
+    // Reflection of child notifications as message + 0x2000; false when no control is found.
+    bool ReflectNotification(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The bar placeholder (33206): its pixel height and font.
+    int PlaceholderHeight() const;
+    HFONT PlaceholderFont() const;
+    // The template this window was created from (extended format), or null.
+    const void* DialogTemplate() const { return templateData; }
+    // The text of the window title for this process.
+    std::u16string WindowTitle() const;
+
+    // Fields, in this order.
+    HWND window = nullptr;
+    UINT templateId = 0;
+    CCmdBarStandIn cmdBar;
+    bool trayMode = true;
+    bool alwaysOnTop = false;
+    HWND captionBar = nullptr;
+    HWND statusBar = nullptr;
+    HWND statusLink = nullptr;  // the status line (1009) turned into a link
+    std::unique_ptr<CIconLoader> iconLoader;
+
+    int zoomLevel = 0;
+    bool autostartOn = false;
+    std::u16string uninstallCommand;  // registration test of the uninstall item
+
+private:
+    static INT_PTR CALLBACK StartDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static INT_PTR CALLBACK BoundDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    INT_PTR HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    bool BaseMap(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void EnlistForBinding();
+    void SetWindowIcons();
+    void CreateToolbars();
+    void SetStatusLinkTarget();
+    void AppendProgramMenu(HMENU menu);
+    void AppendInfoMenu(HMENU menu);
+    bool UninstallRegistered(UINT* command);
+    void ChangeZoom(int step);
+
+    const void* templateData = nullptr;
+    CGdiObject<HFONT> statusLinkFont;
+    bool registered = false;
+};
+
+// Percentage for a zoom level: 125/150/175/200 for levels 1..4; otherwise the
+// screen's DPI scale (at least 100).
+double ZoomPercent(int level);
+// Re-lays out a dialog from its template resource at a percentage.
+void ApplyTemplateZoom(HWND window, UINT templateId, double percent);
+// The same from a template in memory (extended format).
+void ApplyTemplateZoom(HWND window, const void* dialogTemplate, size_t size, double percent);
+// Places a window over another (or its parent/owner, or the work area), clamped to the area.
+void CenterOverOwner(HWND window, HWND centerOn);
+// Sets a toolbar button's text and gives it the autosize style.
+void SetToolbarButtonText(HWND toolbar, int commandId, const std::u16string& text);
+// Fills control 1133 of a dialog with the header banner.
+void DrawHeaderBanner(HWND window);

@@ -1,0 +1,68 @@
+#pragma once
+// The program's notification-area icon: adding and refreshing it, a watchdog
+// that puts it back when the shell lost it, hiding a window toward it, and
+// bringing a window to the foreground.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "app/critical_section_win.h"
+
+class CTrayIcon {
+public:
+    static constexpr UINT kCallbackMessage = WM_APP + 100;  // 32868
+    static constexpr int kTooltipCapacity = 1024;             // characters with the terminator
+    static constexpr DWORD kWatchdogPeriodMs = 5000;
+
+    CTrayIcon() = default;
+    // Deletes the icon, then ends the watchdog; the watchdog can no longer add it afterwards.
+    virtual ~CTrayIcon();
+    CTrayIcon(const CTrayIcon&) = delete;
+    CTrayIcon& operator=(const CTrayIcon&) = delete;
+
+    // Window that receives the icon's callback messages; precedes every other call.
+    void SetOwner(HWND owner);
+    // Stores id and tooltip, shows the icon; with startWatchdog (re)starts the watchdog.
+    void AddIcon(UINT iconId, const std::u16string& tooltip, bool startWatchdog);
+    // Adds the icon, or modifies it when the shell already has it.
+    void RefreshIcon();
+    // True when the shell still knows the icon.
+    bool IconExists();
+    // Deletes the icon and stops the watchdog (program end).
+    void Remove();
+
+    HWND Owner() const { return owner_; }
+    UINT IconId() const { return iconId_; }
+    const wchar_t* Tooltip() const { return tooltip_; }
+
+    // Hides a window, with the minimise animation toward the tray when the system has it on.
+    static void HideToTray(HWND window, bool animate);
+    // Screen rectangle of the notification area; `rect` stays as passed when
+    // the taskbar reports an unknown edge.
+    static void TrayRect(RECT* rect);
+    // Brings a window to the foreground even when another process had the last input.
+    static void ForceForeground(HWND window);
+    // Hide, force to the foreground, show: raises a window also when it was visible behind others.
+    static void BringToFront(HWND window);
+
+private:
+    static DWORD WINAPI WatchdogMain(void* self);
+    void StopWatchdog();
+    bool Notify(DWORD message, UINT flags, HICON icon, bool withTip);
+
+    DWORD watchdogThreadId_ = 0;
+    HANDLE watchdogThread_ = nullptr;
+    wchar_t tooltip_[kTooltipCapacity] = {};
+    HICON icon_ = nullptr;
+    UINT iconId_ = 0;
+    HWND owner_ = nullptr;
+    // Set at program end before the icon is deleted; the watchdog checks it
+    // under the lock so it never re-adds a deleted icon.
+    std::atomic<bool> ended_{false};
+    HANDLE stopEvent_ = nullptr;
+    CCriticalSection lock_;
+};
+
+// The process's one tray icon.
+CTrayIcon& TrayIcon();
