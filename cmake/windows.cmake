@@ -3,8 +3,8 @@
 # mklangarc, so MNEMORA_HOST_TOOLS must name the host build's tools folder.
 enable_language(RC)
 set(MNEMORA_HOST_TOOLS "" CACHE PATH "Folder with the host-built tools (mklangarc)")
-if(NOT EXISTS "${MNEMORA_HOST_TOOLS}/mklangarc")
-  message(FATAL_ERROR "MNEMORA_HOST_TOOLS must point at the host build's tools folder")
+if(NOT EXISTS "${MNEMORA_HOST_TOOLS}/mklangarc" OR NOT EXISTS "${MNEMORA_HOST_TOOLS}/pecheck")
+  message(FATAL_ERROR "MNEMORA_HOST_TOOLS must point at the host build's tools folder (mklangarc, pecheck)")
 endif()
 
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
@@ -73,6 +73,18 @@ if(MNEMORA_E2E_SRC)
     TIMEOUT 1500 RUN_SERIAL TRUE)
 endif()
 
-# The built exe must import only Windows' own DLLs and carry each archive marker once.
+# The built exe must import only Windows' own DLLs and carry each archive
+# marker once; checked by the host tool pecheck (objdump as second opinion).
 add_test(NAME exe_imports_and_markers
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-exe.sh $<TARGET_FILE:Mnemora> ${CMAKE_OBJDUMP})
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-exe.sh $<TARGET_FILE:Mnemora> ${CMAKE_OBJDUMP}
+          ${MNEMORA_HOST_TOOLS}/pecheck)
+# pecheck itself must reject broken variants: a program that needs a DLL
+# Windows does not have, damaged or doubled markers, truncated files.
+add_library(pecheck_fixture_dll SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/fixtures/helper_dll.cpp)
+add_executable(pecheck_fixture_exe ${CMAKE_SOURCE_DIR}/tests/e2e/fixtures/uses_helper_dll.cpp)
+target_link_libraries(pecheck_fixture_exe PRIVATE pecheck_fixture_dll)
+set_target_properties(pecheck_fixture_dll pecheck_fixture_exe PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures)
+add_test(NAME pecheck_rejects_broken_exes
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/pecheck-cases.sh ${MNEMORA_HOST_TOOLS}/pecheck
+          $<TARGET_FILE:Mnemora> $<TARGET_FILE:pecheck_fixture_exe> ${CMAKE_BINARY_DIR}/pecheck-cases)
