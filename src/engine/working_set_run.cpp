@@ -62,7 +62,7 @@ private:
 void TrimAllProcesses(IWorkingSetSystem& sys) {
     uint32_t ids[kMaxTrimmedProcesses] = {};
     uint32_t bytes = 0;
-    if (!sys.EnumProcesses(ids, sizeof ids, &bytes)) return;
+    if (!sys.ListProcesses(ids, sizeof ids, &bytes)) return;
     uint32_t n = bytes / sizeof ids[0];
     if (n > kMaxTrimmedProcesses) n = kMaxTrimmedProcesses;
     for (uint32_t i = 0; i < n; ++i)

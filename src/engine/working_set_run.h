@@ -19,7 +19,7 @@ public:
     virtual int Rand() = 0;
     virtual void EmptyOwnWorkingSet() = 0;
     // Fills ids (capacity in bytes) and the byte count written; false on failure.
-    virtual bool EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t* bytesReturned) = 0;
+    virtual bool ListProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t* bytesReturned) = 0;
     // Opens the process for quota changes and empties its working set; a
     // process that cannot be opened is skipped.
     virtual void TrimProcess(uint32_t processId) = 0;

@@ -30,7 +30,7 @@ public:
     void Sleep(uint32_t ms) override { sleeps.push_back(ms); }
     int Rand() override { return m_rand(); }
     void EmptyOwnWorkingSet() override { Event("empty-own"); }
-    bool EnumProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t* bytesReturned) override {
+    bool ListProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t* bytesReturned) override {
         Event("enum");
         if (enumFails) return false;
         size_t n = std::min<size_t>(processes.size(), capacityBytes / 4);

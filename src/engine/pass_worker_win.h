@@ -1,0 +1,52 @@
+#pragma once
+// The main dialog's worker for the fill-and-verify pass: start or cancel,
+// pause and resume from the GUI thread, the pass itself on the worker.
+//
+// Pause is a flag the pass waits on at its own check points (between 64 MiB
+// slices of a block and before every change on screen), not a suspension of
+// the thread: a thread suspended wherever it stands may hold the heap lock
+// or sit inside a window call, and the GUI thread would then hang on it.
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/fill_verify_pass.h"
+#include "engine/mem_status.h"
+#include "engine/pass_view.h"
+#include "framework/worker_thread_win.h"
+
+struct PassWorkerOptions {
+    PassConfig config;
+    // Where the pass reads the memory figures; QueryMemStatus when empty.
+    std::function<void(MemStatus&)> memStatus;
+    // Sets the next due time at the start of a pass; the repeat schedule's
+    // ScheduleNextPass when empty.
+    std::function<void()> scheduleNextPass;
+    // Starts the working-set run on the log pane; StartWorkingSetRun when empty.
+    std::function<void(ILogSink&)> startWorkingSetRun;
+    // Test seam between the write and the verify phase.
+    std::function<void(const std::vector<void*>&)> afterFill;
+};
+
+class CPassWorker : public CWorkerThread {
+public:
+    explicit CPassWorker(IPassView& view, PassWorkerOptions options = {});
+    ~CPassWorker() override;
+
+    // Button 1130 and the due time: cancels a running pass, else starts one.
+    void StartOrCancelPass();
+    // Button 1131: pause or resume the running pass.
+    void TogglePause();
+
+    // Worker side: returns once not paused.
+    void WaitWhilePaused();
+
+protected:
+    uint32_t Run() override;
+
+private:
+    IPassView& m_view;
+    PassWorkerOptions m_options;
+    HANDLE m_resumed;  // manual-reset event, set while not paused
+};
