@@ -62,7 +62,16 @@ void CLzariModel::Update(int sym)
         char_to_sym[chSym] = static_cast<uint16_t>(i);
     }
     ++sym_freq[i];
-    for (int k = i - 1; k >= 0; --k)
+    // sym_cum[0..i-1] += 1, four entries per step: every entry stays below
+    // 0x8000, so no lane carries into the next.
+    int k = 0;
+    for (; k + 4 <= i; k += 4) {
+        uint64_t v;
+        std::memcpy(&v, &sym_cum[k], sizeof v);
+        v += 0x0001000100010001ull;
+        std::memcpy(&sym_cum[k], &v, sizeof v);
+    }
+    for (; k < i; ++k)
         ++sym_cum[k];
 }
 
