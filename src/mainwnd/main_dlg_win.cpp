@@ -1,0 +1,277 @@
+#include "mainwnd/main_dlg_win.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "engine/mem_status_win.h"
+#include "engine/repeat_schedule_win.h"
+#include "framework/wstr_win.h"
+#include "lang/lang_archive.h"
+#include "mainwnd/main_menu_model.h"
+#include "mainwnd/main_page.h"
+#include "mainwnd/main_texts.h"
+#include "mainwnd/shared_commands_win.h"
+#include "settings/ini_settings_win.h"
+#include "settings/setting_win.h"
+
+namespace {
+
+constexpr int kCaptionImageTopmostOff = 2;
+constexpr int kCaptionImageTopmostOn = 3;
+constexpr double kBoldFontFactor = 1.05;
+
+// Stand-in for the administrator test of the autostart and relaunch piece,
+// until that is built: the process counts as elevated when it may write a
+// value under HKEY_LOCAL_MACHINE. Asked once and kept.
+bool RunsAsAdministrator() {
+    static const bool admin = [] {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0, KEY_WRITE,
+                          &key) != ERROR_SUCCESS)
+            return false;
+        constexpr wchar_t kValue[] = L"_________ADMIN_TEST_Tallowmere";
+        const DWORD number = 11111;
+        bool ok = RegSetValueExW(key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                                 sizeof(number)) == ERROR_SUCCESS;
+        if (ok) RegDeleteValueW(key, kValue);
+        RegCloseKey(key);
+        return ok;
+    }();
+    return admin;
+}
+
+void AppendEntries(HMENU menu, const std::vector<MenuEntry>& entries);
+
+HMENU MakePopup(const MenuEntry& popup) {
+    HMENU menu = CreatePopupMenu();
+    AppendEntries(menu, popup.children);
+    return menu;
+}
+
+void AppendEntries(HMENU menu, const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& e : entries) {
+        switch (e.kind) {
+        case MenuEntry::Kind::Separator: AppendMenuW(menu, MF_SEPARATOR, 0, nullptr); break;
+        case MenuEntry::Kind::Command: AppendMenuW(menu, MF_STRING, e.id, W(e.text.c_str())); break;
+        case MenuEntry::Kind::Popup:
+            AppendMenuW(menu, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(MakePopup(e)), W(e.text.c_str()));
+            break;
+        }
+    }
+}
+
+Rect ClientRectOf(HWND dialog, HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return Rect{r.left, r.top, r.right, r.bottom};
+}
+
+void ShowItem(HWND dialog, int id, bool show) { ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE); }
+
+void SetItemText(HWND dialog, int id, const std::u16string& text) { SetDlgItemTextW(dialog, id, W(text.c_str())); }
+
+void SetTabCaption(HWND tabs, int index) {
+    std::u16string text = TabCaption(index, LangText);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(W(text.c_str()));
+    SendMessageW(tabs, TCM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+}  // namespace
+
+CMainDlg::CMainDlg() : Worker(passView) {}
+
+// The worker goes first (members in reverse order), then the base.
+CMainDlg::~CMainDlg() = default;
+
+RunState CMainDlg::CurrentRunState() const {
+    return RunStateOf(Worker.IsRunning(), Worker.IsPaused(), Worker.CancelRequested());
+}
+
+bool CMainDlg::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (msg) {
+    case WM_COMMAND:
+        if (wParam == static_cast<WPARAM>(kIdStart)) {
+            StartOrCancelPass();
+            result = 0;
+            return true;
+        }
+        break;
+    case WM_INITDIALOG: result = InitMainWindow(); return true;
+    case WM_TIMER:
+        OnTimer(wParam);
+        result = 0;
+        return true;
+    default: break;
+    }
+    if (msg == WM_COMMAND && LOWORD(wParam) == kIdRepeatCombo && HIWORD(wParam) == CBN_SELENDOK) {
+        OnRepeatComboChanged(RepeatCombo);
+        result = 0;
+        return true;
+    }
+    if (msg == WM_COMMAND && LOWORD(wParam) == kIdPause) {
+        TogglePause();
+        result = 0;
+        return true;
+    }
+    if (msg == WM_NOTIFY) {
+        const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+        if (hdr && hdr->idFrom == static_cast<UINT_PTR>(kIdTabs) && hdr->code == static_cast<UINT>(TCN_SELCHANGE)) {
+            ShowPage(static_cast<int>(SendMessageW(TabCtrl, TCM_GETCURSEL, 0, 0)));
+            result = 0;
+            return true;
+        }
+    }
+    return CDlgBase::RouteMessage(msg, wParam, lParam, result);
+}
+
+LRESULT CMainDlg::InitMainWindow() {
+    passView.SetWindow(window);
+    // 1. The two pages; ApplyTexts gives them their captions.
+    TabCtrl = GetDlgItem(window, kIdTabs);
+    for (int i = 0; i < 2; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(L"");
+        SendMessageW(TabCtrl, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    // 2.
+    const LRESULT result = OnInitDialog();
+    // 3.
+    Settings::m_test_lops.Load();
+    // 4.
+    ShowPage(0);
+    // 5.
+    HWND status = GetDlgItem(window, kIdPassStatus);
+    boldFont.Reset(ScaledBoldFont(reinterpret_cast<HFONT>(SendMessageW(status, WM_GETFONT, 0, 0)), kBoldFontFactor,
+                                  false));
+    if (boldFont) {
+        SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont.Get()), TRUE);
+        SendDlgItemMessageW(window, kIdLog, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont.Get()), TRUE);
+    }
+    // 6.
+    SendDlgItemMessageW(window, kIdProgress, PBM_SETRANGE, 0, MAKELPARAM(0, 1000));
+    SendDlgItemMessageW(window, kIdProgress, PBM_SETPOS, 1000, 0);
+    // 7. After the base's removals the first button is To-Tray.
+    if (captionBar) SendMessageW(captionBar, TB_DELETEBUTTON, 0, 0);
+    // 8.
+    LayoutBars();
+    // 9.
+    ResolvePerformanceInfo();
+    // 10.
+    RefreshMemoryView();
+    // 11.
+    SetTimer(window, kMainTimer, kMainTimerPeriodMs, nullptr);
+    // 12.
+    SetWindowIcons();
+    // 13-17. Stand-in: the history graphs and the CPU sampler are not built
+    // yet; group boxes 1052 and 1044 keep their places.
+    return result;
+}
+
+void CMainDlg::SetWindowIcons() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    bigIcon.Reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kAppIconResource), IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
+    smallIcon.Reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kAppIconResource), IMAGE_ICON,
+                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.Get()));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.Get()));
+}
+
+void CMainDlg::ShowPage(int index) {
+    // 1.
+    const PageControls shown = ControlsOfPage(index);
+    ShowItem(window, kIdStart, shown.start);
+    ShowItem(window, kIdRepeatCombo, shown.repeat);
+    ShowItem(window, kIdProgress, shown.progress);
+    ShowItem(window, kIdModules, shown.modules);
+    // 2.
+    HWND modules = GetDlgItem(window, kIdModules);
+    const Rect box = ModulesBoxRect(ClientRectOf(window, GetDlgItem(window, kIdProgress)),
+                                    ClientRectOf(window, GetDlgItem(window, kIdRepeatCombo)));
+    SetWindowPos(modules, nullptr, box.left, box.top, box.Width(), box.Height(), 0);
+    // 3. Stand-in: the memory-modules query is not built yet, so page 1
+    // shows the box without a list.
+}
+
+void CMainDlg::RefreshMemoryView() {
+    // Stand-in: the memory figures and graph samples are not built yet; the
+    // view's labels and fields exist and are captioned by ApplyTexts.
+}
+
+void CMainDlg::EnableTabs(bool enable) { EnableWindow(TabCtrl, enable); }
+
+void CMainDlg::ExtendProgramMenu(HMENU) {}
+
+HMENU CMainDlg::BuildMenu() {
+    // 1.
+    HMENU menu = CDlgBase::BuildMenu();
+    if (!menu) return menu;
+    // 2.
+    if (HMENU program = GetSubMenu(menu, 0)) AppendEntries(program, ProgramMenuTail(RunsAsAdministrator(), LangText));
+    // 3.
+    const MenuEntry system = SystemMenu(LangText);
+    InsertMenuW(menu, kSystemMenuPosition, MF_BYPOSITION | MF_STRING | MF_POPUP,
+                reinterpret_cast<UINT_PTR>(MakePopup(system)), W(system.text.c_str()));
+    // 4.
+    return menu;
+}
+
+void CMainDlg::ApplyTexts() {
+    // 1.
+    CDlgBase::ApplyTexts();
+    // 2.
+    SetTabCaption(TabCtrl, 0);
+    SetTabCaption(TabCtrl, 1);
+    // 3. A language change during a run keeps the run's own captions.
+    const RunState state = CurrentRunState();
+    const RunStateLook look = LookOf(state);
+    SetItemText(window, kIdStart, LangText(look.startText));
+    if (state != RunState::Idle) SetItemText(window, kIdPause, LangText(look.pauseText));
+    // 4.
+    for (const ControlCaption& c : MemoryViewCaptions(LangText)) SetItemText(window, c.id, c.text);
+    // 5.
+    RepeatCombo = GetDlgItem(window, kIdRepeatCombo);
+    FillRepeatCombo(RepeatCombo);
+    // 6. Not while a run writes its report there.
+    if (state == RunState::Idle) SetItemText(window, kIdLog, LangText(kTextReady));
+}
+
+void CMainDlg::OnTimer(UINT_PTR id) {
+    if (id != kMainTimer) return;
+    RefreshMemoryView();
+    OnRepeatTimer([this] { StartOrCancelPass(); });
+}
+
+void CMainDlg::ToggleAlwaysOnTop() {
+    // 1.
+    alwaysOnTop = !alwaysOnTop;
+    // 2.
+    if (captionBar) {
+        TBBUTTONINFOW info{};
+        info.cbSize = sizeof(info);
+        info.dwMask = TBIF_IMAGE;
+        info.iImage = alwaysOnTop ? kCaptionImageTopmostOn : kCaptionImageTopmostOff;
+        SendMessageW(captionBar, TB_SETBUTTONINFOW, kCmdAlwaysOnTop, reinterpret_cast<LPARAM>(&info));
+    }
+    // 3.
+    SetWindowPos(window, alwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // 4.
+    CIniSettings::WriteProgramString(L"Toop", alwaysOnTop ? L"1" : L"0");
+}
+
+void CMainDlg::StartOrCancelPass() { Worker.StartOrCancelPass(); }
+
+void CMainDlg::TogglePause() { Worker.TogglePause(); }
+
+HWND CreateMainDialog() {
+    // Never deleted: a pass or a working-set run still running when the
+    // program ends goes down with the process instead of being waited for.
+    static CMainDlg* const dlg = new CMainDlg;
+    SetSharedCommandHandler(&HandleSharedCommand);
+    return dlg->Create(kMainDialogTemplate);
+}

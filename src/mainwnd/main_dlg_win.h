@@ -1,0 +1,65 @@
+#pragma once
+// The program's main window, dialog 332: the tab control with the
+// optimization page and the memory-modules page, the run log, the pass's
+// status line, the memory view and its two graphs. It starts and drives the
+// fill-and-verify pass and repeats it on timer 1.
+#include <windows.h>
+
+#include "engine/pass_worker_win.h"
+#include "framework/dlg_base_win.h"
+#include "framework/gdi_win.h"
+#include "mainwnd/main_pass_view_win.h"
+#include "mainwnd/run_state.h"
+
+inline constexpr UINT kMainDialogTemplate = 332;
+inline constexpr UINT_PTR kMainTimer = 1;
+inline constexpr UINT kMainTimerPeriodMs = 500;
+
+class CMainDlg : public CDlgBase {
+public:
+    CMainDlg();
+    ~CMainDlg() override;
+
+    // Slots of the base, in their order.
+    bool RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void ExtendProgramMenu(HMENU popup) override;
+    HMENU BuildMenu() override;
+    void ApplyTexts() override;
+    void OnTimer(UINT_PTR id) override;
+
+    // Operations of the main window.
+    void ShowPage(int index);
+    void RefreshMemoryView();
+    void EnableTabs(bool enable);
+    // Command 32905: topmost on or off, the caption button's image, "Toop".
+    void ToggleAlwaysOnTop();
+    // Button 1130 and the repeat due time.
+    void StartOrCancelPass();
+    // Button 1131.
+    void TogglePause();
+
+    bool AlwaysOnTop() const { return alwaysOnTop; }
+    RunState CurrentRunState() const;
+
+private:
+    LRESULT InitMainWindow();
+    void SetWindowIcons();
+
+    // Members, in this order; the destructor takes the worker down first.
+    HWND TabCtrl = nullptr;
+    HWND RepeatCombo = nullptr;
+    // Stand-ins: the CPU sampler and the two history graphs (memory load
+    // over group box 1052, CPU load over 1044) are not built yet; their
+    // places in the template exist and stay empty until then.
+    CMainPassView passView;  // what the worker changes on screen; outlives it
+    CPassWorker Worker;
+
+    CGdiObject<HFONT> boldFont;  // status line and log pane
+    CIconHandle bigIcon;
+    CIconHandle smallIcon;
+};
+
+// Creates the main dialog (hidden, modeless) and installs the shared command
+// handler; null when the dialog could not be created. The dialog object lives
+// until the process ends.
+HWND CreateMainDialog();
