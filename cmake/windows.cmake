@@ -40,6 +40,17 @@ target_link_options(Mnemora PRIVATE -municode -static)
 add_dependencies(Mnemora langarc)
 set_target_properties(Mnemora PROPERTIES OUTPUT_NAME Mnemora RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
+# Windows builds of benchmarks (one exe per bench/win/*.cpp); they print
+# figures and are not run by ctest.
+file(GLOB MNEMORA_WIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/win/*.cpp)
+foreach(src ${MNEMORA_WIN_BENCHES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE mnemora_core)
+  target_link_options(${name} PRIVATE -static)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endforeach()
+
 # Tests under Wine, in a private prefix inside the build tree.
 set(MNEMORA_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

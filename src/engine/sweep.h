@@ -11,5 +11,11 @@ void WriteSweep(uint32_t* words, size_t count, uint32_t pattern);
 // of wrong bytes counts once.
 uint64_t VerifySweep(const uint32_t* words, size_t count, uint32_t pattern);
 
+// The instruction sets behind VerifySweep; it takes the best the processor
+// has. Tests run each one that is available.
+enum class SweepIsa { Baseline, Avx2 };
+bool SweepIsaAvailable(SweepIsa isa);
+uint64_t VerifySweepWith(SweepIsa isa, const uint32_t* words, size_t count, uint32_t pattern);
+
 // The byte replicated into the four bytes of a word.
 constexpr uint32_t PatternWord(uint8_t b) { return 0x01010101u * b; }

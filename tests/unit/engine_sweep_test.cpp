@@ -8,6 +8,13 @@
 namespace {
 constexpr uint32_t kGuard = 0xA5A5A5A5u;
 constexpr uint32_t kPattern = PatternWord(0x29);
+
+std::vector<SweepIsa> AvailableIsas() {
+    std::vector<SweepIsa> out;
+    for (SweepIsa isa : {SweepIsa::Baseline, SweepIsa::Avx2})
+        if (SweepIsaAvailable(isa)) out.push_back(isa);
+    return out;
+}
 }  // namespace
 
 TEST(EngineSweep, PatternWordRepeatsTheByte) {
@@ -42,33 +49,38 @@ TEST(EngineSweep, VerifyCountsEachBadWordOnce) {
         {"all four bytes of one word", {{500, 0xFFFFFFFFu}}, 1},
         {"one bit", {{3, 0x1u}}, 1},
         {"two bytes of neighbouring words", {{700, 0xFF000000u}, {701, 0x000000FFu}}, 2},
-        {"first and last word", {{0, 0x10u}, {1026, 0x10u}}, 2},
+        {"first and last word", {{0, 0x10u}, {2050, 0x10u}}, 2},
         {"a run of words", {{100, 1}, {101, 1}, {102, 1}, {103, 1}, {104, 1}, {105, 1}}, 6},
+        {"either side of a 4 KiB boundary", {{1023, 0x8000u}, {1024, 0x8000u}, {1027, 0x8000u}}, 3},
     };
+    for (SweepIsa isa : AvailableIsas())
     for (const Case& c : cases) {
-        for (size_t offset = 0; offset < 4; ++offset) {
-            std::vector<uint32_t> buf(1027 + 4, kPattern);
+        for (size_t offset = 0; offset < 8; ++offset) {
+            std::vector<uint32_t> buf(2051 + 8, kPattern);
             uint32_t* begin = buf.data() + offset;
             for (const Corruption& d : c.damage) begin[d.word] ^= d.xorMask;
             // A bad word just outside the range must not be counted.
             if (offset > 0) begin[-1] ^= 0xFFu;
-            EXPECT_EQ(VerifySweep(begin, 1027, kPattern), c.bad) << c.name << ", offset " << offset;
+            EXPECT_EQ(VerifySweepWith(isa, begin, 2051, kPattern), c.bad)
+                << c.name << ", offset " << offset << ", isa " << static_cast<int>(isa);
         }
     }
 }
 
-// Beyond the point where the per-lane counters are folded into 64 bits, bad
-// words on both sides of the fold and in the tail are still counted.
-TEST(EngineSweep, VerifyAcrossTheCounterFold) {
-    const size_t fold = (size_t{1} << 24) * 4;  // words per fold
-    const size_t count = fold + 37;
+// A large range: bad words deep inside and in the tail are counted, and a
+// range that is wrong throughout counts every word.
+TEST(EngineSweep, VerifyOfALargeRange) {
+    const size_t deep = size_t{1} << 22;  // 16 MiB in
+    const size_t count = deep + 37;
     std::vector<uint32_t> buf(count);
     WriteSweep(buf.data(), count, kPattern);
     EXPECT_EQ(VerifySweep(buf.data(), count, kPattern), 0u);
-    buf[fold - 1] = 0;
-    buf[fold] = 0;
+    buf[deep - 1] = 0;
+    buf[deep] = 0;
     buf[count - 1] ^= 0x100u;
-    EXPECT_EQ(VerifySweep(buf.data(), count, kPattern), 3u);
-    // Everything wrong: the count is the word count, not a wrapped lane.
-    EXPECT_EQ(VerifySweep(buf.data(), count, PatternWord(0x30)), count);
+    for (SweepIsa isa : AvailableIsas()) {
+        EXPECT_EQ(VerifySweepWith(isa, buf.data(), count, kPattern), 3u);
+        // Everything wrong: the count is the word count, not a wrapped lane.
+        EXPECT_EQ(VerifySweepWith(isa, buf.data(), count, PatternWord(0x30)), count);
+    }
 }
