@@ -55,6 +55,9 @@ public:
     // Tracks a context menu with the given flags and returns the chosen id (0 = none).
     UINT ChooseFromMenu(HMENU menu, int x, int y, UINT flags);
 
+    // The owner's window is gone (its toolbars went with it).
+    void OnOwnerDestroyed();
+
     HWND MenuBar() const { return menuBar_; }
     HWND RightBar() const { return rightBar_; }
     HWND Owner() const { return owner_; }

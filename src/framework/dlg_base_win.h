@@ -12,6 +12,7 @@
 #include "app/msg_loop_win.h"
 #include "framework/cmdbar_standin_win.h"
 #include "framework/gdi_win.h"
+#include "framework/link_label_win.h"
 
 class CDlgBase;
 
@@ -24,6 +25,12 @@ class CIconLoader;
 // ids the handler leaves.
 using SharedCommandHandler = bool (*)(CDlgBase& dlg, WPARAM wParam, LPARAM lParam);
 void SetSharedCommandHandler(SharedCommandHandler handler);
+
+// Starts a program (RestartSelf's launch); true when it started. Replaceable
+// so tests can watch a restart without starting anything.
+using ProcessLauncher = bool (*)(const wchar_t* file, const wchar_t* parameters);
+void SetProcessLauncher(ProcessLauncher launcher);
+inline constexpr wchar_t kRestartMarker[] = L"RESTART_LOOMWISE_2018";
 
 // Commands and codes the framework answers.
 inline constexpr UINT kTrayCallbackMessage = WM_APP + 100;  // 32868
@@ -59,7 +66,7 @@ public:
     // Modeless, ownerless dialog from the program's template resource; null on failure.
     HWND Create(UINT dialogTemplateId);
     // The same from a template in memory (extended format); it must outlive the window.
-    HWND CreateFromMemory(UINT dialogTemplateId, const void* dialogTemplate);
+    HWND CreateFromMemory(UINT dialogTemplateId, const void* dialogTemplate, size_t size);
 
     // Slots 0..9, in this order.
     // The base message map; true when the message was handled, its answer in result.
@@ -102,6 +109,13 @@ public:
     // Zoom level read at initialisation (0..4).
     int ZoomLevel() const { return zoomLevel; }
     bool AutostartOn() const { return autostartOn; }
+    // The autostart state after the check box or its button changed it.
+    void SetAutostartState(bool on);
+    CCmdBarStandIn& CmdBar() { return cmdBar; }
+    HWND CaptionBar() const { return captionBar; }
+    HWND StatusBar() const { return statusBar; }
+    bool TrayMode() const { return trayMode; }
+    bool AlwaysOnTop() const { return alwaysOnTop; }
 
 protected:
     // The initialisation of WM_INITDIALOG; returns its result (1).
@@ -115,6 +129,7 @@ protected:
     HFONT PlaceholderFont() const;
     // The template this window was created from (extended format), or null.
     const void* DialogTemplate() const { return templateData; }
+    size_t DialogTemplateSize() const { return templateSize; }
     // The text of the window title for this process.
     std::u16string WindowTitle() const;
 
@@ -126,11 +141,12 @@ protected:
     bool alwaysOnTop = false;
     HWND captionBar = nullptr;
     HWND statusBar = nullptr;
-    HWND statusLink = nullptr;  // the status line (1009) turned into a link
+    CLinkLabel statusLink;  // the status line (1009) turned into a link
     std::unique_ptr<CIconLoader> iconLoader;
 
     int zoomLevel = 0;
     bool autostartOn = false;
+    bool hotkeyFeature = false;  // the Hotkey item of the Program menu
     std::u16string uninstallCommand;  // registration test of the uninstall item
 
 private:
@@ -141,13 +157,20 @@ private:
     void EnlistForBinding();
     void SetWindowIcons();
     void CreateToolbars();
-    void SetStatusLinkTarget();
+    void SetStatusLinkTarget(HFONT font);
+    void ReleaseWindowResources();
+    void ReleaseChildResources();
     void AppendProgramMenu(HMENU menu);
     void AppendInfoMenu(HMENU menu);
     bool UninstallRegistered(UINT* command);
     void ChangeZoom(int step);
 
     const void* templateData = nullptr;
+    size_t templateSize = 0;
+    HIMAGELIST captionImages = nullptr;  // read by the icon loader
+    CImageListOwner captionImageList;
+    CImageListOwner statusImageList;
+    std::wstring tooltipBuffer;
     CGdiObject<HFONT> statusLinkFont;
     bool registered = false;
 };
@@ -165,3 +188,5 @@ void CenterOverOwner(HWND window, HWND centerOn);
 void SetToolbarButtonText(HWND toolbar, int commandId, const std::u16string& text);
 // Fills control 1133 of a dialog with the header banner.
 void DrawHeaderBanner(HWND window);
+// Deletes the banner bitmap DrawHeaderBanner gave the dialog (at window end).
+void ReleaseHeaderBanner(HWND window);

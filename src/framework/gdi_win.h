@@ -1,6 +1,7 @@
 #pragma once
 // Owners for GDI objects, device contexts and icons, and the bold font helper.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <utility>
 
@@ -55,6 +56,26 @@ public:
 
 private:
     HICON icon_ = nullptr;
+};
+
+// Owns an image list (toolbars do not destroy the lists they are given).
+class CImageListOwner {
+public:
+    CImageListOwner() = default;
+    explicit CImageListOwner(HIMAGELIST list) : list_(list) {}
+    ~CImageListOwner() { Reset(); }
+    CImageListOwner(const CImageListOwner&) = delete;
+    CImageListOwner& operator=(const CImageListOwner&) = delete;
+
+    HIMAGELIST Get() const { return list_; }
+    explicit operator bool() const { return list_ != nullptr; }
+    void Reset(HIMAGELIST list = nullptr) {
+        if (list_ && list_ != list) ImageList_Destroy(list_);
+        list_ = list;
+    }
+
+private:
+    HIMAGELIST list_ = nullptr;
 };
 
 // A window's device context, released at the end.

@@ -1,18 +1,182 @@
 #include "mainwnd/tray_icon_win.h"
 
-CTrayIcon::~CTrayIcon() {}
+#include <shellapi.h>
+
+#include <iterator>
+
+#include "framework/geometry.h"
+#include "framework/wstr_win.h"
+#include "lang/lang_archive.h"
+#include "mainwnd/tray_icon_rules.h"
+
+namespace {
+
+constexpr DWORD kWatchdogExitCode = 1092;
+constexpr DWORD kWatchdogStopWaitMs = 2000;
+constexpr UINT kFlagsAll = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+
+Rect ToRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
+RECT ToRECT(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+CTrayIcon::~CTrayIcon() { Remove(); }
+
 void CTrayIcon::SetOwner(HWND owner) { owner_ = owner; }
-void CTrayIcon::AddIcon(UINT id, const std::u16string&, bool) { iconId_ = id; }
-void CTrayIcon::RefreshIcon() {}
-bool CTrayIcon::IconExists() { return false; }
-void CTrayIcon::Remove() {}
-void CTrayIcon::HideToTray(HWND window, bool) { ShowWindow(window, SW_HIDE); }
-void CTrayIcon::TrayRect(RECT*) {}
-void CTrayIcon::ForceForeground(HWND) {}
-void CTrayIcon::BringToFront(HWND window) { ShowWindow(window, SW_SHOW); }
-DWORD WINAPI CTrayIcon::WatchdogMain(void*) { return 0; }
-void CTrayIcon::StopWatchdog() {}
-bool CTrayIcon::Notify(DWORD, UINT, HICON, bool) { return false; }
+
+void CTrayIcon::AddIcon(UINT iconId, const std::u16string& tooltip, bool startWatchdog) {
+    {
+        CCriticalSectionLock lock(lock_);
+        ended_.store(false);
+        iconId_ = iconId;
+        CopyCut(U(tooltip_), kTooltipCapacity, tooltip);
+    }
+    RefreshIcon();
+    if (!startWatchdog) return;
+    StopWatchdog();
+    stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    watchdogThread_ = CreateThread(nullptr, 0, WatchdogMain, this, 0, &watchdogThreadId_);
+}
+
+bool CTrayIcon::Notify(DWORD message, UINT flags, HICON icon, bool withTip) {
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof(nid);
+    nid.hWnd = owner_;
+    nid.uID = iconId_;
+    nid.uFlags = flags;
+    nid.uCallbackMessage = kCallbackMessage;
+    nid.hIcon = icon;
+    if (withTip) CopyCut(U(nid.szTip), std::size(nid.szTip), U(tooltip_));
+    return Shell_NotifyIconW(message, &nid) != FALSE;
+}
+
+bool CTrayIcon::IconExists() { return Notify(NIM_MODIFY, NIF_MESSAGE, nullptr, true); }
+
+void CTrayIcon::RefreshIcon() {
+    CCriticalSectionLock lock(lock_);
+    RefreshLocked();
+}
+
+void CTrayIcon::RefreshLocked() {
+    // After the icon was deleted at program end nothing may add it again.
+    if (ended_.load()) return;
+    // A local handle: the GUI thread and the watchdog may both be here.
+    HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(iconId_), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                               LR_DEFAULTCOLOR));
+    Notify(IconExists() ? NIM_MODIFY : NIM_ADD, kFlagsAll, icon, true);
+    if (icon) DestroyIcon(icon);
+}
+
+DWORD WINAPI CTrayIcon::WatchdogMain(void* param) {
+    auto* self = static_cast<CTrayIcon*>(param);
+    HANDLE stop = self->stopEvent_;
+    while (WaitForSingleObject(stop, kWatchdogPeriodMs) == WAIT_TIMEOUT) {
+        CCriticalSectionLock lock(self->lock_);
+        if (self->ended_.load()) break;
+        if (!self->IconExists()) self->RefreshLocked();
+    }
+    return 0;
+}
+
+void CTrayIcon::StopWatchdog() {
+    if (stopEvent_) SetEvent(stopEvent_);
+    if (watchdogThread_) {
+        // The wait only ever blocks on a shell call in progress; the thread
+        // is ended by force when that does not return.
+        if (WaitForSingleObject(watchdogThread_, kWatchdogStopWaitMs) == WAIT_TIMEOUT)
+            TerminateThread(watchdogThread_, kWatchdogExitCode);
+        CloseHandle(watchdogThread_);
+    }
+    if (stopEvent_) CloseHandle(stopEvent_);
+    watchdogThread_ = nullptr;
+    watchdogThreadId_ = 0;
+    stopEvent_ = nullptr;
+}
+
+void CTrayIcon::Remove() {
+    {
+        CCriticalSectionLock lock(lock_);
+        if (!ended_.exchange(true) && iconId_ != 0) Notify(NIM_DELETE, kFlagsAll, nullptr, false);
+    }
+    StopWatchdog();
+}
+
+void CTrayIcon::HideToTray(HWND window, bool animate) {
+    ANIMATIONINFO ai{};
+    ai.cbSize = sizeof(ai);
+    if (animate && SystemParametersInfoW(SPI_GETANIMATION, sizeof(ai), &ai, 0) && ai.iMinAnimate != 0) {
+        RECT from{}, to{};
+        GetWindowRect(window, &from);
+        TrayRect(&to);
+        DrawAnimatedRects(window, IDANI_CAPTION, &from, &to);
+    }
+    ShowWindow(window, SW_HIDE);
+}
+
+void CTrayIcon::TrayRect(RECT* rect) {
+    HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+    // 1.
+    if (taskbar) {
+        if (HWND notify = FindWindowExW(taskbar, nullptr, L"TrayNotifyWnd", nullptr)) {
+            GetWindowRect(notify, rect);
+            return;
+        }
+    }
+    // 2.
+    APPBARDATA abd{};
+    abd.cbSize = sizeof(abd);
+    if (SHAppBarMessage(ABM_GETTASKBARPOS, &abd)) {
+        if (auto r = TrayRectFromTaskbar(ToRect(abd.rc), abd.uEdge)) *rect = ToRECT(*r);
+        return;
+    }
+    // 3.
+    RECT rc{};
+    if (taskbar && GetWindowRect(taskbar, &rc)) {
+        *rect = ToRECT(TrayRectFromTaskbarWindow(ToRect(rc)));
+        return;
+    }
+    // 4.
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &rc, 0);
+    *rect = ToRECT(TrayRectFromWorkArea(ToRect(rc)));
+}
+
+void CTrayIcon::ForceForeground(HWND window) {
+    if (!IsWindow(window)) return;
+    BYTE keys[256] = {};
+    if (GetKeyboardState(keys) && !(keys[VK_MENU] & 0x80)) keybd_event(VK_MENU, 0, KEYEVENTF_EXTENDEDKEY, 0);
+    SetForegroundWindow(window);
+    if (GetKeyboardState(keys) && !(keys[VK_MENU] & 0x80))
+        keybd_event(VK_MENU, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+}
+
+void CTrayIcon::BringToFront(HWND window) {
+    ShowWindow(window, SW_HIDE);
+    ForceForeground(window);
+    ShowWindow(window, SW_SHOW);
+}
+
+HMENU CTrayIcon::BuildTrayMenu(HMENU programPopup) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return nullptr;
+    if (programPopup) {
+        const std::u16string caption = LangText(67) + std::u16string(u"\t>>");
+        AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(programPopup), W(caption.c_str()));
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    AppendMenuW(menu, MF_STRING, 32916, W(LangText(7)));
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, 32921, W(AppInfoText(19)));
+    return menu;
+}
+
+void CTrayIcon::DestroyTrayMenu(HMENU menu) {
+    if (!menu) return;
+    // Destroying a menu destroys its submenus: take the borrowed one out first.
+    for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i)
+        if (GetSubMenu(menu, i)) RemoveMenu(menu, i, MF_BYPOSITION);
+    DestroyMenu(menu);
+}
 
 CTrayIcon& TrayIcon() {
     static CTrayIcon icon;

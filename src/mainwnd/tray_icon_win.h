@@ -41,6 +41,11 @@ public:
     // Screen rectangle of the notification area; `rect` stays as passed when
     // the taskbar reports an unknown edge.
     static void TrayRect(RECT* rect);
+    // The tray menu: "Program >>" leading to `programPopup` (borrowed), Exit,
+    // and the entry that shows the window. Null when it cannot be built.
+    static HMENU BuildTrayMenu(HMENU programPopup);
+    // Destroys a menu from BuildTrayMenu, leaving the borrowed popup alive.
+    static void DestroyTrayMenu(HMENU menu);
     // Brings a window to the foreground even when another process had the last input.
     static void ForceForeground(HWND window);
     // Hide, force to the foreground, show: raises a window also when it was visible behind others.
@@ -50,11 +55,11 @@ private:
     static DWORD WINAPI WatchdogMain(void* self);
     void StopWatchdog();
     bool Notify(DWORD message, UINT flags, HICON icon, bool withTip);
+    void RefreshLocked();
 
     DWORD watchdogThreadId_ = 0;
     HANDLE watchdogThread_ = nullptr;
     wchar_t tooltip_[kTooltipCapacity] = {};
-    HICON icon_ = nullptr;
     UINT iconId_ = 0;
     HWND owner_ = nullptr;
     // Set at program end before the icon is deleted; the watchdog checks it

@@ -1,0 +1,147 @@
+// The framework's application menu and the notification-area menu.
+#include <string>
+
+#include "app/app_state.h"
+#include "framework/dlg_base_win.h"
+#include "framework/wstr_win.h"
+#include "lang/lang_archive.h"
+#include "mainwnd/tray_icon_win.h"
+
+namespace {
+
+constexpr wchar_t kUninstallKeyPrefix[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr wchar_t kUninstallSwitch[] = L" -?uninstall";
+
+void Append(HMENU menu, UINT id, const std::u16string& text) {
+    AppendMenuW(menu, MF_STRING, id, W(text.c_str()));
+}
+void Separator(HMENU menu) { AppendMenuW(menu, MF_SEPARATOR, 0, nullptr); }
+void AppendPopup(HMENU menu, HMENU popup, const std::u16string& text) {
+    AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), W(text.c_str()));
+}
+
+std::u16string ReplaceAll(std::u16string text, std::u16string_view what, std::u16string_view with) {
+    for (size_t pos = text.find(what); pos != std::u16string::npos; pos = text.find(what, pos + with.size()))
+        text.replace(pos, what.size(), with);
+    return text;
+}
+
+std::wstring ExePath() {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return std::wstring(path, n < MAX_PATH ? n : 0);
+}
+
+// The uninstall text names this executable, once the switch is taken out.
+bool NamesThisProgram(const std::u16string& text) {
+    if (text.empty()) return false;
+    std::wstring command = Ws(text);
+    for (size_t pos; (pos = command.find(kUninstallSwitch)) != std::wstring::npos;)
+        command.erase(pos, std::size(kUninstallSwitch) - 1);
+    return lstrcmpiW(command.c_str(), ExePath().c_str()) == 0;
+}
+
+std::u16string RegisteredUninstallString() {
+    const std::wstring key = kUninstallKeyPrefix + Ws(App().ProductName);
+    wchar_t value[1024] = {};
+    DWORD size = sizeof(value) - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"UninstallString", RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        return {};
+    return U(value);
+}
+
+// Stand-in for the language menu: one item per language that has a header,
+// the current one checked; choosing one does nothing yet.
+void AppendLanguageMenuStandIn(HMENU top) {
+    HMENU popup = CreatePopupMenu();
+    CLangArchive& lang = Lang();
+    for (int i = 0; i < lang.LanguageCount() && i < 100; ++i) {
+        const char16_t* header = lang.Header(i);
+        if (!header || std::u16string_view(header).size() <= 5) continue;
+        const UINT flags = MF_STRING | (i == LangIndex() ? MF_CHECKED : 0);
+        AppendMenuW(popup, flags, 33000 + i, W(header));
+    }
+    AppendPopup(top, popup, LangText(77));
+}
+
+}  // namespace
+
+bool CDlgBase::UninstallRegistered(UINT* command) {
+    if (NamesThisProgram(uninstallCommand)) {
+        *command = 33203;
+        return true;
+    }
+    uninstallCommand = RegisteredUninstallString();
+    if (NamesThisProgram(uninstallCommand)) {
+        *command = 33204;
+        return true;
+    }
+    uninstallCommand.clear();
+    return false;
+}
+
+void CDlgBase::AppendProgramMenu(HMENU top) {
+    const std::u16string& name = App().ProductName;
+    HMENU program = CreatePopupMenu();
+    HMENU paths = CreatePopupMenu();
+    UINT uninstallId = 0;
+    const bool registered = UninstallRegistered(&uninstallId);
+    if (registered) {
+        Append(paths, uninstallId, LangText(202) + (u" (" + name + u")"));
+        Separator(paths);
+    }
+    Append(paths, 33205, name + u"/..");
+    Append(paths, 33208, name + u".ini/..");
+    Append(paths, 33209, name + u".ini");
+    AppendPopup(program, paths, LangText(26));
+    Separator(program);
+    if (hotkeyFeature) Append(program, 44959, LangText(120));
+    ExtendProgramMenu(program);
+    Append(program, 32817, ReplaceAll(LangText(242), u"#AP#", name));
+    Append(program, 32818, ReplaceAll(LangText(243), u"#AP#", name));
+    Separator(program);
+    Append(program, 44992, LangText(203));
+    if (!registered) Append(program, 44993, LangText(202));
+    Separator(program);
+    Append(program, kCmdExit, LangText(7));
+    AppendPopup(top, program, LangText(67));
+}
+
+void CDlgBase::AppendInfoMenu(HMENU top) {
+    HMENU info = CreatePopupMenu();
+    Append(info, 32915, LangText(90));
+    Separator(info);
+    Append(info, kCmdHelp, LangText(244) + std::u16string(u"\t(# ?)"));
+    Append(info, 32821, LangText(246));
+    Append(info, 32913, LangText(245));
+    Separator(info);
+    Append(info, 32914, LangText(78));
+    AppendPopup(top, info, LangText(90));
+}
+
+HMENU CDlgBase::BuildMenu() {
+    HMENU menu = CreateMenu();
+    AppendProgramMenu(menu);
+    AppendInfoMenu(menu);
+    AppendLanguageMenuStandIn(menu);
+    return menu;
+}
+
+void CDlgBase::ShowTrayMenu() {
+    // 1.
+    SetActiveWindow(window);
+    SetFocus(window);
+    // 2. The Program popup is borrowed from the command bar's menu.
+    HMENU bar = cmdBar.Menu();
+    HMENU program = bar ? GetSubMenu(bar, 0) : nullptr;
+    HMENU popup = CTrayIcon::BuildTrayMenu(program);
+    if (!popup) return;
+    // 3. Stand-in: the colour themes' menu background is not built yet.
+    POINT pt{};
+    GetCursorPos(&pt);
+    // The shell wants the owner in the foreground for the menu to close on an outside click.
+    SetForegroundWindow(window);
+    cmdBar.ShowContextMenu(popup, pt.x, pt.y);
+    CTrayIcon::DestroyTrayMenu(popup);
+}

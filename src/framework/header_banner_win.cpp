@@ -1,0 +1,210 @@
+// The header banner: a PNG resource drawn through GDI+, which is loaded at
+// run time so the program starts also where it is missing.
+#include <objidl.h>
+
+#include <cstring>
+
+#include "framework/dlg_base_win.h"
+#include "framework/gdi_win.h"
+
+namespace {
+
+constexpr wchar_t kBannerName[] = L"bitmap9.jpg";
+constexpr wchar_t kBannerType[] = L"PNG";
+constexpr wchar_t kBannerProp[] = L"Mnemora.Banner";
+constexpr wchar_t kOriginalProp[] = L"Mnemora.BannerOriginal";
+constexpr int kUnitPixel = 2;
+
+// The flat API's records and entries, as the library exports them.
+struct StartupInput {
+    UINT32 version = 1;
+    void* debugCallback = nullptr;
+    BOOL suppressBackgroundThread = FALSE;
+    BOOL suppressExternalCodecs = FALSE;
+};
+using GpStatus = int;
+using GpImage = void;
+using GpGraphics = void;
+using GpImageAttributes = void;
+using StartupFn = GpStatus(WINAPI*)(ULONG_PTR*, const StartupInput*, void*);
+using ShutdownFn = void(WINAPI*)(ULONG_PTR);
+using LoadFromStreamFn = GpStatus(WINAPI*)(IStream*, GpImage**);
+using ImageSizeFn = GpStatus(WINAPI*)(GpImage*, UINT*);
+using DisposeImageFn = GpStatus(WINAPI*)(GpImage*);
+using CreateFromHdcFn = GpStatus(WINAPI*)(HDC, GpGraphics**);
+using DeleteGraphicsFn = GpStatus(WINAPI*)(GpGraphics*);
+using DrawRectRectFn = GpStatus(WINAPI*)(GpGraphics*, GpImage*, INT, INT, INT, INT, INT, INT, INT, INT, int,
+                                         const GpImageAttributes*, void*, void*);
+using CreateAttributesFn = GpStatus(WINAPI*)(GpImageAttributes**);
+using SetColorMatrixFn = GpStatus(WINAPI*)(GpImageAttributes*, int, BOOL, const void*, const void*, int);
+
+class CGdiPlus {
+public:
+    CGdiPlus() {
+        module_ = LoadLibraryW(L"gdiplus.dll");
+        if (!module_) return;
+        ok_ = Resolve(startup, "GdiplusStartup") && Resolve(shutdown, "GdiplusShutdown") &&
+              Resolve(loadFromStream, "GdipLoadImageFromStream") && Resolve(width, "GdipGetImageWidth") &&
+              Resolve(height, "GdipGetImageHeight") && Resolve(disposeImage, "GdipDisposeImage") &&
+              Resolve(createFromHdc, "GdipCreateFromHDC") && Resolve(deleteGraphics, "GdipDeleteGraphics") &&
+              Resolve(drawImageRectRect, "GdipDrawImageRectRectI") &&
+              Resolve(createAttributes, "GdipCreateImageAttributes") &&
+              Resolve(setColorMatrix, "GdipSetImageAttributesColorMatrix");
+        if (ok_) {
+            StartupInput input;
+            ok_ = startup(&token_, &input, nullptr) == 0;
+            started_ = ok_;
+        }
+    }
+    ~CGdiPlus() {
+        if (started_) shutdown(token_);
+        if (module_) FreeLibrary(module_);
+    }
+    CGdiPlus(const CGdiPlus&) = delete;
+    CGdiPlus& operator=(const CGdiPlus&) = delete;
+    bool Ok() const { return ok_; }
+
+    StartupFn startup = nullptr;
+    ShutdownFn shutdown = nullptr;
+    LoadFromStreamFn loadFromStream = nullptr;
+    ImageSizeFn width = nullptr;
+    ImageSizeFn height = nullptr;
+    DisposeImageFn disposeImage = nullptr;
+    CreateFromHdcFn createFromHdc = nullptr;
+    DeleteGraphicsFn deleteGraphics = nullptr;
+    DrawRectRectFn drawImageRectRect = nullptr;
+    CreateAttributesFn createAttributes = nullptr;
+    SetColorMatrixFn setColorMatrix = nullptr;
+
+private:
+    template <class Fn>
+    bool Resolve(Fn& fn, const char* name) {
+        fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+        return fn != nullptr;
+    }
+
+    HMODULE module_ = nullptr;
+    ULONG_PTR token_ = 0;
+    bool ok_ = false;
+    bool started_ = false;
+};
+
+// A stream over a movable global copy of the resource bytes; the stream frees the memory.
+IStream* StreamOnResource(HINSTANCE instance) {
+    HRSRC res = FindResourceW(instance, kBannerName, kBannerType);
+    HGLOBAL data = res ? LoadResource(instance, res) : nullptr;
+    const void* bytes = data ? LockResource(data) : nullptr;
+    const DWORD size = res ? SizeofResource(instance, res) : 0;
+    if (!bytes || size == 0) return nullptr;
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!copy) return nullptr;
+    void* dst = GlobalLock(copy);
+    if (!dst) {
+        GlobalFree(copy);
+        return nullptr;
+    }
+    std::memcpy(dst, bytes, size);
+    GlobalUnlock(copy);
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream))) {
+        GlobalFree(copy);
+        return nullptr;
+    }
+    return stream;
+}
+
+void SetIcons(HWND window) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    auto load = [instance](int cx, int cy) {
+        return static_cast<HICON>(
+            LoadImageW(instance, MAKEINTRESOURCEW(kAppIconResource), IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR | LR_SHARED));
+    };
+    SendMessageW(window, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON))));
+    SendMessageW(window, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON))));
+}
+
+// Draws the image stretched over a new w x h bottom-up 32-bit DIB section.
+HBITMAP RenderBanner(const CGdiPlus& gdip, GpImage* image, int w, int h) {
+    UINT iw = 0, ih = 0;
+    gdip.width(image, &iw);
+    gdip.height(image, &ih);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    CGdiObject<HBITMAP> dib(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dib) return nullptr;
+    CMemoryDc dc(nullptr);
+    if (!dc.Get()) return nullptr;
+    {
+        CSelectObject select(dc.Get(), dib.Get());
+        GpGraphics* graphics = nullptr;
+        if (gdip.createFromHdc(dc.Get(), &graphics) != 0 || !graphics) return nullptr;
+        gdip.drawImageRectRect(graphics, image, 0, 0, w, h, 0, 0, static_cast<INT>(iw), static_cast<INT>(ih),
+                               kUnitPixel, nullptr, nullptr, nullptr);
+        gdip.deleteGraphics(graphics);
+    }
+    return dib.Release();
+}
+
+}  // namespace
+
+void DrawHeaderBanner(HWND window) {
+    HWND control = GetDlgItem(window, kIdBanner);
+    if (!control) return;
+    // 1.
+    RECT rc{};
+    GetWindowRect(control, &rc);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rc), 2);
+    const int w = rc.right - rc.left;
+    const int h = rc.bottom - rc.top;
+    if (w <= 0 || h <= 0) return;
+    // 2.
+    CGdiPlus gdip;
+    if (!gdip.Ok()) return;
+    IStream* stream = StreamOnResource(GetModuleHandleW(nullptr));
+    if (!stream) return;
+    GpImage* image = nullptr;
+    const bool loaded = gdip.loadFromStream(stream, &image) == 0 && image;
+    // 3.
+    HBITMAP banner = loaded ? RenderBanner(gdip, image, w, h) : nullptr;
+    // 4. The control does not delete what it is given; and for a bitmap with
+    // alpha it shows a copy, which the next STM_SETIMAGE hands back. Anything
+    // handed back that is neither the template's image nor ours is such a copy.
+    if (banner) {
+        if (!GetPropW(control, kBannerProp))
+            SetPropW(control, kOriginalProp,
+                     reinterpret_cast<HANDLE>(SendMessageW(control, STM_GETIMAGE, IMAGE_BITMAP, 0)));
+        HBITMAP previous = reinterpret_cast<HBITMAP>(
+            SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner)));
+        HBITMAP ours = static_cast<HBITMAP>(GetPropW(control, kBannerProp));
+        HBITMAP original = static_cast<HBITMAP>(GetPropW(control, kOriginalProp));
+        SetPropW(control, kBannerProp, banner);
+        if (ours) DeleteObject(ours);
+        if (previous && previous != ours && previous != original) DeleteObject(previous);
+    }
+    // 5.
+    SetIcons(window);
+    // 6.
+    if (image) gdip.disposeImage(image);
+    stream->Release();
+}
+
+void ReleaseHeaderBanner(HWND window) {
+    HWND control = window ? GetDlgItem(window, kIdBanner) : nullptr;
+    if (!control) return;
+    HBITMAP ours = static_cast<HBITMAP>(RemovePropW(control, kBannerProp));
+    HBITMAP original = static_cast<HBITMAP>(RemovePropW(control, kOriginalProp));
+    if (!ours) return;
+    // The template's image goes back to the control, which deletes it itself.
+    HBITMAP shown = reinterpret_cast<HBITMAP>(
+        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(original)));
+    if (shown && shown != ours && shown != original) DeleteObject(shown);
+    DeleteObject(ours);
+}
