@@ -13,6 +13,7 @@
 
 #include "lang/lang_source.h"
 #include "lang/lzari.h"
+#include "lang_shipped_text.h"
 
 namespace {
 
@@ -465,7 +466,8 @@ TEST(LangArchive, ProcessWideAccessors) {
     EXPECT_EQ(LangIndex(), 1);
 }
 
-// The shipped archive, packed from resources/lang the way the build does it.
+}  // namespace
+
 std::u16string ShippedText() {
     namespace fs = std::filesystem;
     std::vector<fs::path> paths;
@@ -484,6 +486,8 @@ std::u16string ShippedText() {
     EXPECT_TRUE(BuildLangText(files, text, error)) << error;
     return text;
 }
+
+namespace {
 
 TEST(ShippedArchive, LanguagesAndInfo) {
     const std::u16string text = ShippedText();
