@@ -15,6 +15,8 @@
 #
 # Toolbar strips are 24-bit with magenta (255, 0, 255) as the mask colour;
 # antialiased edges are cut at half coverage so no pink fringe survives.
+# Needs the Liberation Sans fonts. KEEP_PREVIEW=<dir> keeps the intermediate
+# PNGs there for a look.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 art=$top/resources/art
@@ -153,7 +155,6 @@ make_icon() { # VARIANT OUT.ico
 }
 
 make_icon app "$icons/app.ico"
-chip 256 app "$tmp/app_256.png"
 make_icon donate "$icons/donate.ico"
 make_icon light "$icons/app_light.ico"
 
