@@ -68,10 +68,12 @@ void CPassWorker::StartOrCancelPass() {
 
 void CPassWorker::TogglePause() {
     if (IsPaused()) {
-        SetPaused(false);
-        SetEvent(m_resumed);
+        // Captions first, then the worker goes on: its next change on screen
+        // comes after them.
         m_view.SetPauseButtonText(LangText(kTextPause));
         m_view.EnableStartButton(true);
+        SetPaused(false);
+        SetEvent(m_resumed);
         return;
     }
     if (!IsRunning()) return;  // the pass has ended; the button is on its way out
