@@ -640,7 +640,7 @@ void CDlgBase::OnTooltipText(NMTTDISPINFOW* info) {
         };
     }
     const bool byWindow = (info->uFlags & TTF_IDISHWND) != 0;
-    const std::u16string text = TooltipText(static_cast<unsigned>(info->hdr.idFrom), byWindow, lookup);
+    const std::u16string text = TooltipText(static_cast<unsigned>(info->hdr.idFrom), byWindow, lookup, LangText);
     if (text.empty()) return;
     // The record's own field holds 79 characters; an 80-character answer goes
     // through our buffer instead of running past it.

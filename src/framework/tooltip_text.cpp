@@ -1,7 +1,5 @@
 #include "framework/tooltip_text.h"
 
-#include "lang/lang_archive.h"
-
 std::optional<std::u16string> FindMenuText(const std::vector<MenuModelItem>& menu, unsigned id) {
     for (const MenuModelItem& item : menu) {
         if (!item.children.empty()) {
@@ -13,12 +11,12 @@ std::optional<std::u16string> FindMenuText(const std::vector<MenuModelItem>& men
     return std::nullopt;
 }
 
-std::u16string TooltipText(unsigned id, bool toolIsWindow, const MenuTextLookup& menuText) {
+std::u16string TooltipText(unsigned id, bool toolIsWindow, const MenuTextLookup& menuText, TextById text) {
     std::u16string answer;
     if (id == 0 || toolIsWindow) return answer;
     if (menuText) {
-        if (auto text = menuText(id)) {
-            std::u16string t = text->substr(0, kTooltipMaxChars);
+        if (auto item = menuText(id)) {
+            std::u16string t = item->substr(0, kTooltipMaxChars);
             for (char16_t& c : t)
                 if (c == u'\t') c = u'\n';
             if (!t.empty()) answer = t.substr(0, kTooltipMaxChars);
@@ -26,9 +24,9 @@ std::u16string TooltipText(unsigned id, bool toolIsWindow, const MenuTextLookup&
     }
     switch (id) {
     case 1132:
-    case 2: answer = LangText(9); break;
-    case 1131: answer = LangText(10); break;
-    case 32905: answer = LangText(25); break;
+    case 2: answer = text(9); break;
+    case 1131: answer = text(10); break;
+    case 32905: answer = text(25); break;
     default: break;
     }
     return answer;

@@ -24,7 +24,10 @@ inline constexpr size_t kTooltipMaxChars = 80;
 // function when the command bar holds no menu.
 using MenuTextLookup = std::function<std::optional<std::u16string>(unsigned id)>;
 
+// Text N of the interface language.
+using TextById = const char16_t* (*)(int id);
+
 // The tooltip of a toolbar button: empty for id 0 or a tool named by a window
 // handle; else the menu text with TABs turned into line breaks (at most 80
 // characters), overridden for 1132 and 2 (text 9), 1131 (text 10), 32905 (text 25).
-std::u16string TooltipText(unsigned id, bool toolIsWindow, const MenuTextLookup& menuText);
+std::u16string TooltipText(unsigned id, bool toolIsWindow, const MenuTextLookup& menuText, TextById text);
