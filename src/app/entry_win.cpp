@@ -16,6 +16,7 @@
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
 #include "lang/lang_load_win.h"
+#include "mainwnd/main_dlg_factory_win.h"
 #include "settings/ini_settings_win.h"
 
 namespace {
@@ -166,7 +167,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     if (app.MiniBrowserMode) {
         OpenMiniBrowserStandIn();
     } else {
-        HWND dlg = CreateMainDialogStandIn(instance);
+        HWND dlg = CreateMainDialog();
         if (!dlg) {
             const std::wstring text = L"Main dialog creation failed!\n" + Ws(app.ProductName);
             MessageBoxW(GetActiveWindow(), text.c_str(), nullptr, MB_OK);

@@ -6,6 +6,7 @@
 
 #include "engine/mem_status_win.h"
 #include "engine/repeat_schedule_win.h"
+#include "framework/shell_standins_win.h"
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
 #include "mainwnd/main_menu_model.h"
@@ -20,26 +21,6 @@ namespace {
 constexpr int kCaptionImageTopmostOff = 2;
 constexpr int kCaptionImageTopmostOn = 3;
 constexpr double kBoldFontFactor = 1.05;
-
-// Stand-in for the administrator test of the autostart and relaunch piece,
-// until that is built: the process counts as elevated when it may write a
-// value under HKEY_LOCAL_MACHINE. Asked once and kept.
-bool RunsAsAdministrator() {
-    static const bool admin = [] {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0, KEY_WRITE,
-                          &key) != ERROR_SUCCESS)
-            return false;
-        constexpr wchar_t kValue[] = L"_________ADMIN_TEST_Tallowmere";
-        const DWORD number = 11111;
-        bool ok = RegSetValueExW(key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                                 sizeof(number)) == ERROR_SUCCESS;
-        if (ok) RegDeleteValueW(key, kValue);
-        RegCloseKey(key);
-        return ok;
-    }();
-    return admin;
-}
 
 void AppendEntries(HMENU menu, const std::vector<MenuEntry>& entries);
 
@@ -212,7 +193,7 @@ HMENU CMainDlg::BuildMenu() {
     HMENU menu = CDlgBase::BuildMenu();
     if (!menu) return menu;
     // 2.
-    if (HMENU program = GetSubMenu(menu, 0)) AppendEntries(program, ProgramMenuTail(RunsAsAdministrator(), LangText));
+    if (HMENU program = GetSubMenu(menu, 0)) AppendEntries(program, ProgramMenuTail(IsProcessAdminStandIn(), LangText));
     // 3.
     const MenuEntry system = SystemMenu(LangText);
     InsertMenuW(menu, kSystemMenuPosition, MF_BYPOSITION | MF_STRING | MF_POPUP,

@@ -8,6 +8,7 @@
 #include "engine/pass_worker_win.h"
 #include "framework/dlg_base_win.h"
 #include "framework/gdi_win.h"
+#include "mainwnd/main_dlg_factory_win.h"
 #include "mainwnd/main_pass_view_win.h"
 #include "mainwnd/run_state.h"
 
@@ -58,8 +59,3 @@ private:
     CIconHandle bigIcon;
     CIconHandle smallIcon;
 };
-
-// Creates the main dialog (hidden, modeless) and installs the shared command
-// handler; null when the dialog could not be created. The dialog object lives
-// until the process ends.
-HWND CreateMainDialog();
