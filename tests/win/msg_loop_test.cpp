@@ -241,16 +241,17 @@ TEST(AppModuleLoops, OneLoopPerThread) {
         DWORD id = 0;
         CMsgLoop* seen = nullptr;
     } ctx{&module};
-    HANDLE t = CreateThread(
-        nullptr, 0,
-        [](void* p) -> DWORD {
+    // A named stdcall routine: on x86 a lambda does not convert to one.
+    struct Worker {
+        static DWORD WINAPI Main(void* p) {
             auto* c = static_cast<Ctx*>(p);
             c->id = GetCurrentThreadId();
             c->module->AddMessageLoop(&c->loop);
             c->seen = c->module->GetMessageLoop();
             return 0;
-        },
-        &ctx, 0, nullptr);
+        }
+    };
+    HANDLE t = CreateThread(nullptr, 0, &Worker::Main, &ctx, 0, nullptr);
     ASSERT_NE(t, nullptr);
     WaitForSingleObject(t, INFINITE);
     CloseHandle(t);
