@@ -1,16 +1,83 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian/Ubuntu (idempotent).
+# Installs what building and testing need on Debian (bookworm or later) and
+# Ubuntu (22.04 or later). Idempotent: installs only what is missing, needs
+# no input (CI=true, no stdin). Entries "a|b" take the first package this
+# distribution offers (names differ between releases).
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev googletest
-      mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
-      wine wine64 xvfb x11-utils imagemagick fonts-dejavu-core fonts-wine)
+
+pkgs=(
+  # host build, unit tests, fuzzers (clang with its sanitizer/fuzzer runtime)
+  cmake ninja-build g++ make googletest clang "libclang-rt-dev|libclang-rt-14-dev|libclang-common-14-dev"
+  # cross compilers with the posix thread model, and their binutils
+  mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
+  binutils-mingw-w64-i686
+  # Wine: "wine" is the launcher, "wine64" the 64-bit loader (wine32:i386 is optional, see README)
+  wine wine64
+  # private X server, window listing, screenshot conversion
+  xvfb x11-utils imagemagick
+  # fonts for dialogs under Wine (Wine's own Tahoma and friends, plus metric-compatible fallbacks)
+  fonts-wine fonts-dejavu-core fonts-liberation
+  # flock, ps, timeout
+  util-linux procps coreutils
+)
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+available() { apt-cache policy "$1" 2>/dev/null | grep -q 'Candidate: [^(]'; }
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null; then SUDO="sudo -n"; else
+    echo "setup: not root and no sudo; install the packages below by hand" >&2
+  fi
+fi
+apt_updated=0
+apt_update() {
+  if [ "$apt_updated" = 0 ]; then
+    $SUDO apt-get update -qq
+    apt_updated=1
+  fi
+}
+
+# First pass: what is missing at all (an alternative counts when any choice is installed).
 missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+for entry in "${pkgs[@]}"; do
+  IFS='|' read -r -a choices <<<"$entry"
+  ok=0
+  for p in "${choices[@]}"; do installed "$p" && { ok=1; break; }; done
+  [ "$ok" = 1 ] || missing+=("$entry")
 done
+
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_update
+  install=()
+  for entry in "${missing[@]}"; do
+    IFS='|' read -r -a choices <<<"$entry"
+    pick=""
+    for p in "${choices[@]}"; do available "$p" && { pick=$p; break; }; done
+    if [ -n "$pick" ]; then
+      install+=("$pick")
+    else
+      echo "setup: no package for '$entry' on this system; skipping" >&2
+    fi
+  done
+  if [ ${#install[@]} -gt 0 ]; then
+    echo "setup: installing ${install[*]}"
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+      "${install[@]}" </dev/null
+  fi
+fi
+
+# The tools the build and the tests call by name.
+need=(cmake ninja g++ clang x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix
+      x86_64-w64-mingw32-objdump wine wineserver Xvfb xwininfo convert flock)
+absent=()
+for t in "${need[@]}"; do command -v "$t" >/dev/null || absent+=("$t"); done
+if [ ${#absent[@]} -gt 0 ]; then
+  echo "setup: still missing after install: ${absent[*]}" >&2
+  exit 1
+fi
+if [ -x /usr/lib/wine/wine ] || installed wine32:i386; then
+  echo "setup: 32-bit Wine present: the i686 Windows tests will run"
+else
+  echo "setup: no 32-bit Wine: the i686 build is compiled and checked, its Windows tests are skipped"
 fi

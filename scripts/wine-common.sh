@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by wine-run.sh, e2e-run.sh and run.sh (sourced, not run).
 # One Wine session = the private prefix of one build tree, held under an
 # exclusive lock, a display (the user's or a private Xvfb), Wine's virtual
@@ -35,7 +36,7 @@ mn_lock_prefix() {
 mn_prefix_init() {
   if [ ! -f "$WINEPREFIX/.mnemora-ready" ]; then
     echo "wine: creating prefix $WINEPREFIX" >&2
-    DISPLAY= "$MN_WINE" wineboot -i >/dev/null 2>&1 9>&- || true
+    DISPLAY="" "$MN_WINE" wineboot -i >/dev/null 2>&1 9>&- || true
     "$MN_WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Mnemora /f >/dev/null 2>&1 9>&- || true
     "$MN_WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Mnemora /d 1280x960 /f \
       >/dev/null 2>&1 9>&- || true
@@ -46,13 +47,14 @@ mn_prefix_init() {
 
 # Private X server on a free display number; exports DISPLAY.
 mn_start_xvfb() {
-  local fdfile="$MN_BUILD/.xvfb-display.$$" i
+  local fdfile="$MN_BUILD/.xvfb-display.$$" _
   rm -f "$fdfile"
   Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$fdfile" 9>&- >/dev/null 2>&1 &
   MN_XVFB_PID=$!
-  for i in $(seq 1 200); do
+  for _ in $(seq 1 200); do
     if grep -q '^[0-9]' "$fdfile" 2>/dev/null; then
-      export DISPLAY=":$(head -n1 "$fdfile" | tr -dc 0-9)"
+      DISPLAY=":$(head -n1 "$fdfile" | tr -dc 0-9)"
+      export DISPLAY
       rm -f "$fdfile"
       return 0
     fi
@@ -87,10 +89,10 @@ mn_oom_exec() {
 # Opens the virtual desktop first, so its taskbar and notification area
 # exist before the program under test looks for them.
 mn_start_desktop() {
-  local i
+  local _
   mn_oom_exec "$MN_WINE" explorer /desktop=Mnemora,1280x960 >/dev/null 2>&1 &
   MN_DESKTOP_PID=$!
-  for i in $(seq 1 300); do
+  for _ in $(seq 1 300); do
     if xwininfo -root -tree 2>/dev/null | grep -q '"Mnemora'; then
       mn_oom_adjust
       return 0
