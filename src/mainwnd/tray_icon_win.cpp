@@ -71,7 +71,7 @@ void CTrayIcon::RefreshLocked() {
 DWORD WINAPI CTrayIcon::WatchdogMain(void* param) {
     auto* self = static_cast<CTrayIcon*>(param);
     HANDLE stop = self->stopEvent_;
-    while (WaitForSingleObject(stop, kWatchdogPeriodMs) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(stop, self->watchdogPeriodMs_) == WAIT_TIMEOUT) {
         CCriticalSectionLock lock(self->lock_);
         if (self->ended_.load()) break;
         if (!self->IconExists()) self->RefreshLocked();

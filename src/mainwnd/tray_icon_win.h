@@ -32,6 +32,9 @@ public:
     // Deletes the icon and stops the watchdog (program end).
     void Remove();
 
+    // How often the watchdog looks; the default is the program's 5 s (tests shorten it).
+    void SetWatchdogPeriod(DWORD ms) { watchdogPeriodMs_ = ms; }
+
     HWND Owner() const { return owner_; }
     UINT IconId() const { return iconId_; }
     const wchar_t* Tooltip() const { return tooltip_; }
@@ -66,6 +69,7 @@ private:
     // under the lock so it never re-adds a deleted icon.
     std::atomic<bool> ended_{false};
     HANDLE stopEvent_ = nullptr;
+    DWORD watchdogPeriodMs_ = kWatchdogPeriodMs;
     CCriticalSection lock_;
 };
 
