@@ -2,8 +2,15 @@
 # end-to-end driver. The language archive is packed by the host tool
 # mklangarc, so MNEMORA_HOST_TOOLS must name the host build's tools folder.
 enable_language(RC)
-set(MNEMORA_HOST_TOOLS "" CACHE PATH "Folder with the host-built tools (mklangarc)")
-if(NOT EXISTS "${MNEMORA_HOST_TOOLS}/mklangarc" OR NOT EXISTS "${MNEMORA_HOST_TOOLS}/pecheck")
+set(MNEMORA_HOST_TOOLS "" CACHE PATH "Folder with the host-built tools (mklangarc, pecheck)")
+if(CMAKE_HOST_WIN32)
+  set(MNEMORA_HOST_SUFFIX .exe)
+else()
+  set(MNEMORA_HOST_SUFFIX "")
+endif()
+set(MNEMORA_MKLANGARC ${MNEMORA_HOST_TOOLS}/mklangarc${MNEMORA_HOST_SUFFIX})
+set(MNEMORA_PECHECK ${MNEMORA_HOST_TOOLS}/pecheck${MNEMORA_HOST_SUFFIX})
+if(NOT EXISTS "${MNEMORA_MKLANGARC}" OR NOT EXISTS "${MNEMORA_PECHECK}")
   message(FATAL_ERROR "MNEMORA_HOST_TOOLS must point at the host build's tools folder (mklangarc, pecheck)")
 endif()
 
@@ -16,8 +23,8 @@ set(MNEMORA_GEN ${CMAKE_BINARY_DIR}/gen)
 add_custom_command(
   OUTPUT ${MNEMORA_GEN}/langarc.bin
   COMMAND ${CMAKE_COMMAND} -E make_directory ${MNEMORA_GEN}
-  COMMAND ${MNEMORA_HOST_TOOLS}/mklangarc ${CMAKE_SOURCE_DIR}/resources/lang ${MNEMORA_GEN}/langarc.bin
-  DEPENDS ${MNEMORA_LANG_SOURCES} ${MNEMORA_HOST_TOOLS}/mklangarc
+  COMMAND ${MNEMORA_MKLANGARC} ${CMAKE_SOURCE_DIR}/resources/lang ${MNEMORA_GEN}/langarc.bin
+  DEPENDS ${MNEMORA_LANG_SOURCES} ${MNEMORA_MKLANGARC}
   COMMENT "Packing the language archive")
 add_custom_target(langarc DEPENDS ${MNEMORA_GEN}/langarc.bin)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/Mnemora.rc ${CMAKE_SOURCE_DIR}/resources/langarc.rc
@@ -51,11 +58,24 @@ foreach(src ${MNEMORA_WIN_BENCHES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endforeach()
 
-# Tests under Wine, in a private prefix inside the build tree.
-set(MNEMORA_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
+# Tests. On Linux every Windows program runs under Wine in a private prefix
+# inside the build tree (through the scripts); a build on Windows runs them directly.
+if(CMAKE_HOST_WIN32)
+  set(MNEMORA_WINE_RUN "")
+  set(MNEMORA_E2E_RUN "")
+else()
+  set(MNEMORA_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
+  set(MNEMORA_E2E_RUN ${CMAKE_SOURCE_DIR}/scripts/e2e-run.sh)
+endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+set(MNEMORA_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the Windows tests")
+if(EXISTS ${MNEMORA_GTEST_SOURCE}/CMakeLists.txt)
+  add_subdirectory(${MNEMORA_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+else()
+  # For example MSYS2's GoogleTest package.
+  find_package(GTest CONFIG REQUIRED)
+endif()
 
 file(GLOB MNEMORA_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)
 if(MNEMORA_WIN_TESTS)
@@ -78,7 +98,7 @@ if(MNEMORA_E2E_SRC)
   target_link_options(e2e_tests PRIVATE -static)
   set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   add_dependencies(e2e_tests Mnemora)
-  add_test(NAME e2e_tests COMMAND ${CMAKE_SOURCE_DIR}/scripts/e2e-run.sh $<TARGET_FILE:e2e_tests> --gtest_brief=1)
+  add_test(NAME e2e_tests COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1)
   set_tests_properties(e2e_tests PROPERTIES
     ENVIRONMENT "MNEMORA_BUILD=${CMAKE_BINARY_DIR};MNEMORA_EXE=$<TARGET_FILE:Mnemora>"
     TIMEOUT 1500 RUN_SERIAL TRUE)
@@ -86,9 +106,13 @@ endif()
 
 # The built exe must import only Windows' own DLLs and carry each archive
 # marker once; checked by the host tool pecheck (objdump as second opinion).
-add_test(NAME exe_imports_and_markers
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-exe.sh $<TARGET_FILE:Mnemora> ${CMAKE_OBJDUMP}
-          ${MNEMORA_HOST_TOOLS}/pecheck)
+if(CMAKE_HOST_WIN32)
+  add_test(NAME exe_imports_and_markers COMMAND ${MNEMORA_PECHECK} $<TARGET_FILE:Mnemora>)
+else()
+  add_test(NAME exe_imports_and_markers
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-exe.sh $<TARGET_FILE:Mnemora> ${CMAKE_OBJDUMP}
+            ${MNEMORA_PECHECK})
+endif()
 # pecheck itself must reject broken variants: a program that needs a DLL
 # Windows does not have, damaged or doubled markers, truncated files.
 add_library(pecheck_fixture_dll SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/fixtures/helper_dll.cpp)
@@ -96,6 +120,8 @@ add_executable(pecheck_fixture_exe ${CMAKE_SOURCE_DIR}/tests/e2e/fixtures/uses_h
 target_link_libraries(pecheck_fixture_exe PRIVATE pecheck_fixture_dll)
 set_target_properties(pecheck_fixture_dll pecheck_fixture_exe PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fixtures)
-add_test(NAME pecheck_rejects_broken_exes
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/pecheck-cases.sh ${MNEMORA_HOST_TOOLS}/pecheck
-          $<TARGET_FILE:Mnemora> $<TARGET_FILE:pecheck_fixture_exe> ${CMAKE_BINARY_DIR}/pecheck-cases)
+if(NOT CMAKE_HOST_WIN32)
+  add_test(NAME pecheck_rejects_broken_exes
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/pecheck-cases.sh ${MNEMORA_PECHECK}
+            $<TARGET_FILE:Mnemora> $<TARGET_FILE:pecheck_fixture_exe> ${CMAKE_BINARY_DIR}/pecheck-cases)
+endif()

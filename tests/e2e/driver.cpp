@@ -18,8 +18,10 @@ std::wstring Env(const wchar_t* name) {
 }
 
 std::wstring UnixToWinePath(const std::wstring& unixPath) {
-    if (unixPath.empty() || unixPath[0] != L'/') return unixPath;
-    std::wstring out = L"Z:" + unixPath;
+    if (unixPath.empty()) return unixPath;
+    // Wine maps the Unix root to drive Z:; a Windows path (a native build
+    // passes "C:/...") only gets backslashes.
+    std::wstring out = unixPath[0] == L'/' ? L"Z:" + unixPath : unixPath;
     for (auto& c : out)
         if (c == L'/') c = L'\\';
     while (out.size() > 3 && out.back() == L'\\') out.pop_back();

@@ -17,7 +17,7 @@ namespace e2e {
 
 // Environment variable as UTF-16; empty when unset.
 std::wstring Env(const wchar_t* name);
-// "/a/b c" -> "Z:\a\b c"; a path that already has a drive letter is kept.
+// "/a/b c" -> "Z:\a\b c"; a path with a drive letter only gets backslashes.
 std::wstring UnixToWinePath(const std::wstring& unixPath);
 // MNEMORA_BUILD and MNEMORA_EXE as Windows paths (empty when unset).
 std::wstring BuildDir();

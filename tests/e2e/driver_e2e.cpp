@@ -18,6 +18,7 @@ TEST(DriverPaths, UnixPathsMapToDriveZ) {
         {L"/work/build/", L"Z:\\work\\build"},
         {L"/", L"Z:\\"},
         {L"C:\\already\\windows", L"C:\\already\\windows"},
+        {L"C:/native/build/", L"C:\\native\\build"},
         {L"", L""},
     };
     for (const auto& c : cases) EXPECT_EQ(UnixToWinePath(c.in), c.out) << Narrow(c.in);
