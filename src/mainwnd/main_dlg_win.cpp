@@ -111,6 +111,7 @@ bool CMainDlg::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
 
 LRESULT CMainDlg::InitMainWindow() {
     passView.SetWindow(window);
+    passView.SetMemoryGraph(&memoryInfo.MemGraph());
     // 1. The two pages; ApplyTexts gives them their captions.
     TabCtrl = GetDlgItem(window, kIdTabs);
     for (int i = 0; i < 2; ++i) {
@@ -148,8 +149,8 @@ LRESULT CMainDlg::InitMainWindow() {
     SetTimer(window, kMainTimer, kMainTimerPeriodMs, nullptr);
     // 12.
     SetWindowIcons();
-    // 13-17. Stand-in: the history graphs and the CPU sampler are not built
-    // yet; group boxes 1052 and 1044 keep their places.
+    // 13-17.
+    memoryInfo.Create(window);
     return result;
 }
 
@@ -175,14 +176,11 @@ void CMainDlg::ShowPage(int index) {
     const Rect box = ModulesBoxRect(ClientRectOf(window, GetDlgItem(window, kIdProgress)),
                                     ClientRectOf(window, GetDlgItem(window, kIdRepeatCombo)));
     SetWindowPos(modules, nullptr, box.left, box.top, box.Width(), box.Height(), 0);
-    // 3. Stand-in: the memory-modules query is not built yet, so page 1
-    // shows the box without a list.
+    // 3.
+    memoryInfo.OnPageShown(window, index);
 }
 
-void CMainDlg::RefreshMemoryView() {
-    // Stand-in: the memory figures and graph samples are not built yet; the
-    // view's labels and fields exist and are captioned by ApplyTexts.
-}
+void CMainDlg::RefreshMemoryView() { memoryInfo.Refresh(window); }
 
 void CMainDlg::EnableTabs(bool enable) { EnableWindow(TabCtrl, enable); }
 

@@ -10,6 +10,7 @@
 #include "framework/gdi_win.h"
 #include "mainwnd/main_dlg_factory_win.h"
 #include "mainwnd/main_pass_view_win.h"
+#include "mainwnd/memory_view_win.h"
 #include "mainwnd/run_state.h"
 
 inline constexpr UINT kMainDialogTemplate = 332;
@@ -49,9 +50,9 @@ private:
     // Members, in this order; the destructor takes the worker down first.
     HWND TabCtrl = nullptr;
     HWND RepeatCombo = nullptr;
-    // Stand-ins: the CPU sampler and the two history graphs (memory load
-    // over group box 1052, CPU load over 1044) are not built yet; their
-    // places in the template exist and stay empty until then.
+    // The CPU sampler and the two history graphs (memory load over group
+    // box 1052, CPU load over 1044); the worker feeds the memory graph.
+    CMemoryInfo memoryInfo;
     CMainPassView passView;  // what the worker changes on screen; outlives it
     CPassWorker Worker;
 

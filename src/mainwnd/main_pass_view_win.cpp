@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/wstr_win.h"
+#include "mainwnd/graph_ctrl_win.h"
 #include "mainwnd/main_texts.h"
 
 namespace {
@@ -48,9 +49,8 @@ void CMainPassView::EnableTabs(bool enable) { EnableWindow(Item(kIdTabs), enable
 
 void CMainPassView::SetLogText(std::u16string_view text) { SetText(kIdLog, text); }
 
-void CMainPassView::AddMemorySample(int) {
-    // Stand-in: the memory history graph is not built yet; its place is
-    // group box 1052, and the sample goes to it once it exists.
+void CMainPassView::AddMemorySample(int perMille) {
+    if (memoryGraph_) memoryGraph_->AddSample(perMille);
 }
 
 ILogSink& CMainPassView::RunLog() { return LogPaneSink(); }

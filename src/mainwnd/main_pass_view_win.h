@@ -7,10 +7,14 @@
 #include "engine/pass_view.h"
 #include "engine/run_log_win.h"
 
+class CGraphCtrl;
+
 class CMainPassView : public IPassView {
 public:
     // The dialog whose controls the pass changes; null until it exists.
     void SetWindow(HWND dialog);
+    // The memory history graph; its samples may be added from any thread.
+    void SetMemoryGraph(CGraphCtrl* graph) { memoryGraph_ = graph; }
 
     void SetStatusText(std::u16string_view text) override;
     void SetProgress(int perMille) override;
@@ -28,4 +32,5 @@ private:
     HWND Item(int id) const { return dialog_ ? GetDlgItem(dialog_, id) : nullptr; }
 
     HWND dialog_ = nullptr;
+    CGraphCtrl* memoryGraph_ = nullptr;
 };
