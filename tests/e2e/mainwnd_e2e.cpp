@@ -111,15 +111,14 @@ std::wstring TabText(HWND tabs, int index) {
     return block.ReadText(sizeof(TCITEMW), kChars);
 }
 
+BOOL CALLBACK CollectToolbar(HWND child, LPARAM lp) {
+    if (ClassNameOf(child) == L"ToolbarWindow32") reinterpret_cast<std::vector<HWND>*>(lp)->push_back(child);
+    return TRUE;
+}
+
 std::vector<HWND> Toolbars(HWND dialog) {
     std::vector<HWND> out;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM lp) -> BOOL {
-            if (ClassNameOf(child) == L"ToolbarWindow32") reinterpret_cast<std::vector<HWND>*>(lp)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&out));
+    EnumChildWindows(dialog, CollectToolbar, reinterpret_cast<LPARAM>(&out));
     return out;
 }
 
@@ -156,24 +155,26 @@ bool ButtonEnabled(HWND bar, WORD command) {
     return Send(bar, TB_ISBUTTONENABLED, command, 0).value_or(0) != 0;
 }
 
-// Top-level main windows of every process but `except`.
+struct MainWindowSearch {
+    DWORD except;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindOtherMainWindow(HWND hwnd, LPARAM lp) {
+    auto* s = reinterpret_cast<MainWindowSearch*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != s->except && VisibleMainDialog()(hwnd)) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible main window of any process but `except`.
 HWND OtherMainWindow(DWORD except) {
-    struct Search {
-        DWORD except;
-        HWND found = nullptr;
-    } search{except};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(hwnd, &pid);
-            if (pid != s->except && VisibleMainDialog()(hwnd)) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    MainWindowSearch search{except};
+    EnumWindows(FindOtherMainWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
