@@ -1,0 +1,447 @@
+// The memory view of the real Mnemora.exe, watched from outside: the two
+// history graphs as they appear on the screen, the twelve live figures
+// against the system's own performance information, and the memory-module
+// list on the "Memory Info" page.
+#include <gtest/gtest.h>
+
+#include "driver.h"
+
+#include <commctrl.h>
+#include <psapi.h>
+#include <wbemidl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace e2e;
+
+namespace {
+
+constexpr DWORD kWindowMs = 30000;
+constexpr DWORD kExitMs = 15000;
+constexpr DWORD kChangeMs = 10000;
+
+constexpr int kTabs = 1119;
+constexpr int kStart = 1130;
+constexpr int kModules = 1023;
+constexpr int kMemGraphFrame = 1052;
+constexpr int kCpuGraphFrame = 1044;
+
+constexpr COLORREF kBackground = RGB(0, 44, 44);
+constexpr COLORREF kGrid = RGB(66, 130, 133);
+constexpr COLORREF kCyan = RGB(0, 255, 255);
+
+WindowPred VisibleMainDialog() { return AllOf({DialogClass(), TitleStartsWith(L"Mnemora 1.06"), Visible()}); }
+
+// --- Pixels ----------------------------------------------------------------
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Draws into a top-down 32-bit picture through draw(dc).
+template <class Draw>
+Picture Render(int width, int height, Draw draw) {
+    Picture p;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib && bits) {
+        HGDIOBJ old = SelectObject(dc, dib);
+        draw(dc, screen);
+        GdiFlush();
+        p.width = width;
+        p.height = height;
+        const auto* px = static_cast<const uint32_t*>(bits);
+        for (int i = 0; i < width * height; ++i)
+            p.pixels.push_back(RGB((px[i] >> 16) & 0xFF, (px[i] >> 8) & 0xFF, px[i] & 0xFF));
+        SelectObject(dc, old);
+        DeleteObject(dib);
+    }
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return p;
+}
+
+// What the screen shows inside a window.
+Picture Grab(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return Render(r.right - r.left, r.bottom - r.top, [&](HDC dc, HDC screen) {
+        BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
+    });
+}
+
+// Where a text drawn the graph's way (message font, cyan, top left) has
+// fully cyan pixels.
+std::vector<bool> TextMask(const std::wstring& text, int width, int height) {
+    const Picture p = Render(width, height, [&](HDC dc, HDC) {
+        RECT all{0, 0, width, height};
+        HBRUSH bg = CreateSolidBrush(kBackground);
+        FillRect(dc, &all, bg);
+        DeleteObject(bg);
+        NONCLIENTMETRICSW m{};
+        m.cbSize = sizeof m;
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0);
+        HFONT font = CreateFontIndirectW(&m.lfMessageFont);
+        HGDIOBJ old = SelectObject(dc, font);
+        SetTextColor(dc, kCyan);
+        SetBkMode(dc, TRANSPARENT);
+        DrawTextW(dc, text.c_str(), -1, &all, DT_SINGLELINE);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    });
+    std::vector<bool> mask;
+    for (COLORREF c : p.pixels) mask.push_back(c == kCyan);
+    return mask;
+}
+
+// True when every fully cyan pixel of the text is cyan in the picture.
+bool ShowsText(const Picture& pic, const std::wstring& text) {
+    const std::vector<bool> mask = TextMask(text, pic.width, pic.height);
+    const auto cyan = std::count(mask.begin(), mask.end(), true);
+    if (cyan < 20) return false;
+    for (size_t i = 0; i < mask.size(); ++i)
+        if (mask[i] && pic.pixels[i] != kCyan) return false;
+    return true;
+}
+
+// The graph window laid over a group box: a child of the dialog with the
+// box's exact rectangle and no control id.
+HWND GraphOver(HWND dialog, int frameId) {
+    RECT frame{};
+    GetWindowRect(GetDlgItem(dialog, frameId), &frame);
+    struct Search {
+        HWND dialog;
+        RECT frame;
+        HWND found = nullptr;
+    } s{dialog, frame};
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            RECT r{};
+            GetWindowRect(child, &r);
+            if (GetParent(child) == s->dialog && GetDlgCtrlID(child) == 0 && EqualRect(&r, &s->frame) &&
+                IsWindowVisible(child)) {
+                s->found = child;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+// x of the grid-coloured pixels of one row.
+std::vector<int> GridColumns(const Picture& p, int y) {
+    std::vector<int> xs;
+    for (int x = 0; x < p.width; ++x)
+        if (p.At(x, y) == kGrid) xs.push_back(x);
+    return xs;
+}
+
+// --- System figures --------------------------------------------------------
+
+PERFORMANCE_INFORMATION Performance() {
+    PERFORMANCE_INFORMATION pi{};
+    pi.cb = sizeof pi;
+    GetPerformanceInfo(&pi, sizeof pi);
+    return pi;
+}
+
+int MemoryPercent(const PERFORMANCE_INFORMATION& pi) {
+    if (pi.PhysicalTotal == 0) return 0;
+    return static_cast<int>(static_cast<double>(pi.PhysicalTotal - pi.PhysicalAvailable) /
+                            static_cast<double>(pi.PhysicalTotal) * 100.0);
+}
+
+uint64_t Kb(size_t pages, const PERFORMANCE_INFORMATION& pi) {
+    return static_cast<uint64_t>(pages) * pi.PageSize / 1024;
+}
+
+// The figure id and its value from the system's own call.
+std::map<int, uint64_t> Expected(const PERFORMANCE_INFORMATION& pi) {
+    return {
+        {1024, pi.ThreadCount},
+        {1020, pi.HandleCount},
+        {1027, pi.ProcessCount},
+        {1004, Kb(pi.PhysicalTotal, pi)},
+        {1008, Kb(pi.PhysicalAvailable, pi)},
+        {1010, Kb(pi.SystemCache, pi)},
+        {1012, Kb(pi.CommitTotal, pi)},
+        {1015, Kb(pi.CommitLimit, pi)},
+        {1017, Kb(pi.CommitPeak, pi)},
+        {1029, Kb(pi.KernelTotal, pi)},
+        {1030, Kb(pi.KernelPaged, pi)},
+        {1032, Kb(pi.KernelNonpaged, pi)},
+    };
+}
+
+// Digits grouped by threes with the user's separator.
+std::wstring Grouped(uint64_t value) {
+    wchar_t sep[8] = L",";
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, sep, 8);
+    std::wstring digits = std::to_wstring(value);
+    std::wstring out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += sep;
+        out += digits[i];
+    }
+    return out;
+}
+
+std::optional<uint64_t> Number(const std::wstring& text) {
+    std::wstring digits;
+    for (wchar_t c : text)
+        if (c >= L'0' && c <= L'9') digits += c;
+    if (digits.empty()) return std::nullopt;
+    return std::stoull(digits);
+}
+
+std::map<int, std::wstring> FigureTexts(HWND main) {
+    std::map<int, std::wstring> out;
+    for (int id : {1024, 1020, 1027, 1004, 1008, 1010, 1012, 1015, 1017, 1029, 1030, 1032})
+        out[id] = ControlText(main, id);
+    return out;
+}
+
+// --- WMI, read by the driver itself ----------------------------------------
+
+struct Module {
+    std::wstring text[4];  // Manufacturer, SerialNumber, DeviceLocator, PartNumber
+    long number[2] = {};   // ConfiguredClockSpeed, Speed
+};
+
+std::vector<Module> WmiModules() {
+    std::vector<Module> out;
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE,
+                         nullptr, EOAC_NONE, nullptr);
+    IWbemLocator* locator = nullptr;
+    IWbemServices* services = nullptr;
+    IEnumWbemClassObject* items = nullptr;
+    BSTR ns = SysAllocString(L"ROOT\\CIMV2");
+    BSTR wql = SysAllocString(L"WQL");
+    BSTR query = SysAllocString(L"SELECT * FROM Win32_PhysicalMemory");
+    if (SUCCEEDED(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
+                                   reinterpret_cast<void**>(&locator))) &&
+        SUCCEEDED(locator->ConnectServer(ns, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &services)) &&
+        SUCCEEDED(services->ExecQuery(wql, query, WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr,
+                                      &items))) {
+        for (;;) {
+            IWbemClassObject* o = nullptr;
+            ULONG n = 0;
+            items->Next(WBEM_INFINITE, 1, &o, &n);
+            if (n == 0 || !o) break;
+            Module m;
+            const wchar_t* texts[] = {L"Manufacturer", L"SerialNumber", L"DeviceLocator", L"PartNumber"};
+            const wchar_t* numbers[] = {L"ConfiguredClockSpeed", L"Speed"};
+            for (int i = 0; i < 4; ++i) {
+                VARIANT v;
+                VariantInit(&v);
+                if (SUCCEEDED(o->Get(texts[i], 0, &v, nullptr, nullptr)) && v.vt == VT_BSTR && v.bstrVal)
+                    m.text[i] = v.bstrVal;
+                VariantClear(&v);
+            }
+            for (int i = 0; i < 2; ++i) {
+                VARIANT v;
+                VariantInit(&v);
+                if (SUCCEEDED(o->Get(numbers[i], 0, &v, nullptr, nullptr)) && v.vt == VT_I4) m.number[i] = v.lVal;
+                VariantClear(&v);
+            }
+            o->Release();
+            out.push_back(m);
+        }
+    }
+    if (items) items->Release();
+    if (services) services->Release();
+    if (locator) locator->Release();
+    SysFreeString(ns);
+    SysFreeString(wql);
+    SysFreeString(query);
+    CoUninitialize();
+    return out;
+}
+
+// --- The program -----------------------------------------------------------
+
+class MemInfoE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(ExePath().empty()) << "MNEMORA_EXE is not set";
+        const std::wstring exe = CopyExe(L"Mnemora.exe");
+        ASSERT_FALSE(exe.empty());
+        process_ = Process::Start(exe, L"");
+        ASSERT_TRUE(process_.Valid());
+        main_ = WaitForWindow(process_.Pid(), VisibleMainDialog(), kWindowMs);
+        ASSERT_NE(main_, nullptr) << "no visible main window";
+        Send(main_, WM_NULL, 0, 0);
+    }
+
+    void TearDown() override {
+        if (!main_) return;
+        Post(main_, WM_SYSCOMMAND, 17, 0);
+        EXPECT_TRUE(process_.WaitExit(kExitMs).has_value());
+    }
+
+    bool Shown(int id) const { return IsWindowVisible(GetDlgItem(main_, id)) != FALSE; }
+
+    // A click in the middle of a tab, the way a user selects a page.
+    bool ClickTab(int page) {
+        HWND tabs = GetDlgItem(main_, kTabs);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(tabs, &pid);
+        HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (!process) return false;
+        void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        RECT item{};
+        SIZE_T done = 0;
+        const bool ok = remote &&
+                        Send(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(page), reinterpret_cast<LPARAM>(remote))
+                            .value_or(0) &&
+                        ReadProcessMemory(process, remote, &item, sizeof item, &done);
+        if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+        CloseHandle(process);
+        if (!ok) return false;
+        const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        Post(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        Post(tabs, WM_LBUTTONUP, 0, at);
+        Send(tabs, WM_NULL, 0, 0);
+        return true;
+    }
+
+    Process process_;
+    HWND main_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MemInfoE2E, BothGraphsShowGridLineAndText) {
+    HWND memGraph = GraphOver(main_, kMemGraphFrame);
+    HWND cpuGraph = GraphOver(main_, kCpuGraphFrame);
+    ASSERT_NE(memGraph, nullptr) << "no graph over group box 1052";
+    ASSERT_NE(cpuGraph, nullptr) << "no graph over group box 1044";
+    Sleep(4000);  // some scroll steps with samples
+    Screenshot(main_, L"meminfo_graphs");
+
+    for (HWND graph : {memGraph, cpuGraph}) {
+        const Picture pic = Grab(graph);
+        ASSERT_GT(pic.width, 40);
+        ASSERT_GT(pic.height, 30);
+        const auto background = std::count(pic.pixels.begin(), pic.pixels.end(), kBackground);
+        EXPECT_GT(background, static_cast<long>(pic.pixels.size() * 6 / 10));
+        // Horizontal grid rows at 12, 25, ...: the right end is never under the text.
+        for (int y = 12; y < pic.height; y += 13) EXPECT_EQ(pic.At(pic.width - 20, y) == kGrid ||
+                                                                pic.At(pic.width - 20, y) == kCyan,
+                                                            true)
+                                                      << "row " << y;
+        // Vertical grid lines 13 apart in a row below the text and off the grid rows.
+        int row = pic.height - 2;
+        while (row % 13 == 12) --row;
+        std::vector<int> xs = GridColumns(pic, row);
+        ASSERT_GE(xs.size(), 5u);
+        for (size_t i = 1; i < xs.size(); ++i) EXPECT_EQ(xs[i] - xs[i - 1], 13) << "row " << row;
+    }
+
+    // The memory line sits at the height of the memory load, at the newest
+    // segment 11 to 14 pixels from the right edge; the text names that load.
+    const PERFORMANCE_INFORMATION pi = Performance();
+    const int percent = MemoryPercent(pi);
+    const Picture mem = Grab(memGraph);
+    bool line = false;
+    const int expectedY = mem.height - mem.height * percent / 100;
+    for (int y = std::max(0, expectedY - 6); y <= std::min(mem.height - 1, expectedY + 6); ++y)
+        if (mem.At(mem.width - 12, y) == kCyan) line = true;
+    EXPECT_TRUE(line) << "no cyan line near y " << expectedY << " for " << percent << " %";
+    bool memText = false;
+    for (int p = std::max(0, percent - 3); p <= std::min(100, percent + 3); ++p)
+        if (ShowsText(mem, L"Memory " + std::to_wstring(p) + L" % ")) memText = true;
+    EXPECT_TRUE(memText) << "no \"Memory " << percent << " % \" over the memory graph";
+    EXPECT_FALSE(ShowsText(mem, L"Cpu Load 0 % "));
+
+    // Wine's processor objects carry no load, so the CPU graph reads 0 and
+    // draws no line; on Windows it shows the sampled load.
+    const Picture cpu = Grab(cpuGraph);
+    bool cpuText = false;
+    for (int p = 0; p <= 100 && !cpuText; ++p)
+        if (ShowsText(cpu, L"Cpu Load " + std::to_wstring(p) + L" % ")) cpuText = true;
+    EXPECT_TRUE(cpuText) << "no \"Cpu Load N % \" over the CPU graph";
+}
+
+TEST_F(MemInfoE2E, FiguresAgreeWithThePerformanceInformationAndChange) {
+    Sleep(1000);
+    const std::map<int, std::wstring> first = FigureTexts(main_);
+    const PERFORMANCE_INFORMATION pi = Performance();
+    const std::map<int, uint64_t> expected = Expected(pi);
+
+    // The physical total never changes: exact, in the locale's grouping.
+    EXPECT_EQ(Narrow(first.at(1004)), Narrow(Grouped(expected.at(1004))));
+    for (const auto& [id, text] : first) {
+        const std::optional<uint64_t> shown = Number(text);
+        ASSERT_TRUE(shown.has_value()) << id << ": \"" << Narrow(text) << "\"";
+        EXPECT_EQ(Narrow(text), Narrow(Grouped(*shown))) << id;
+        const uint64_t want = expected.at(id);
+        const uint64_t diff = *shown > want ? *shown - want : want - *shown;
+        const bool isCount = id == 1024 || id == 1020 || id == 1027;
+        // Counts move with every thread and handle; memory by tens of megabytes.
+        const uint64_t slack = isCount ? want / 5 + 20 : want / 10 + 64 * 1024;
+        EXPECT_LE(diff, slack) << id << ": shown " << *shown << ", system " << want;
+    }
+
+    // Touch some memory so the machine's figures move, and watch them follow.
+    std::vector<char> block(256u << 20);
+    for (size_t i = 0; i < block.size(); i += 4096) block[i] = 1;
+    EXPECT_TRUE(WaitUntil([&] { return FigureTexts(main_) != first; }, kChangeMs))
+        << "the figures did not change";
+}
+
+TEST_F(MemInfoE2E, InfoPageListsTheModulesAndIsRebuiltOnEverySwitch) {
+    const std::vector<Module> modules = WmiModules();
+    std::wstring expected;
+    for (const Module& m : modules)
+        expected += m.text[2] + L"\t" + m.text[0] + L"\tSNR:" + m.text[1] + L"\t" + m.text[3] + L"\t" +
+                    std::to_wstring(m.number[0]) + L"/" + std::to_wstring(m.number[1]) + L"\r\n";
+
+    EXPECT_EQ(ControlText(main_, kModules), L"") << "gathered before page 1 was shown";
+    ASSERT_TRUE(ClickTab(1));
+    ASSERT_TRUE(WaitUntil([&] { return Shown(kModules); }, kChangeMs));
+    EXPECT_EQ(Narrow(ControlText(main_, kModules)), Narrow(expected));
+    Screenshot(main_, L"meminfo_modules_page");
+
+    // Overwrite the box; the next switch to the page gathers again.
+    Send(GetDlgItem(main_, kModules), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"stale"));
+    ASSERT_EQ(ControlText(main_, kModules), L"stale");
+    ASSERT_TRUE(ClickTab(0));
+    ASSERT_TRUE(WaitUntil([&] { return !Shown(kModules); }, kChangeMs));
+    EXPECT_EQ(ControlText(main_, kModules), L"stale") << "page 0 must not gather";
+    ASSERT_TRUE(ClickTab(1));
+    ASSERT_TRUE(WaitUntil([&] { return Shown(kModules); }, kChangeMs));
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(main_, kModules) == expected; }, kChangeMs))
+        << Narrow(ControlText(main_, kModules));
+}
+
+TEST_F(MemInfoE2E, TabsAreLockedDuringAPass) {
+    HWND tabs = GetDlgItem(main_, kTabs);
+    ASSERT_TRUE(IsWindowEnabled(tabs));
+    ASSERT_TRUE(ClickButton(main_, kStart));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(tabs); }, kChangeMs)) << "tabs stayed enabled";
+    // A disabled control gets no clicks; the pass's end enables it again.
+    EXPECT_TRUE(HoldsFor([&] { return !IsWindowEnabled(tabs) && Shown(kStart) && !Shown(kModules); }, 1000));
+    ASSERT_TRUE(ClickButton(main_, kStart));  // cancel
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(tabs) != FALSE; }, 120000)) << "tabs not enabled after the pass";
+}
