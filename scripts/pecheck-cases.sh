@@ -43,7 +43,8 @@ for c in "${cases[@]}"; do
   fi
 done
 # The foreign import must be named.
-if ! "$pecheck" --list "$foreign" | grep -qi '^libpecheck_fixture_dll.dll$\|^pecheck_fixture_dll.dll$'; then
+listed=$("$pecheck" --list "$foreign")
+if ! grep -qix 'libpecheck_fixture_dll.dll\|pecheck_fixture_dll.dll' <<<"$listed"; then
   echo "FAIL: --list does not name the fixture DLL:"; "$pecheck" --list "$foreign" | sed 's/^/    /'
   fails=$((fails + 1))
 fi

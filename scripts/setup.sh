@@ -21,8 +21,10 @@ pkgs=(
   util-linux procps coreutils
 )
 
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-available() { apt-cache policy "$1" 2>/dev/null | grep -q 'Candidate: [^(]'; }
+# Output is captured first: with pipefail, "cmd | grep -q" fails whenever grep
+# quits early and cmd dies of SIGPIPE.
+installed() { local s; s=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) || return 1; [[ $s == *"install ok installed"* ]]; }
+available() { local s; s=$(apt-cache policy "$1" 2>/dev/null) || return 1; [[ $s =~ Candidate:\ [^\(] ]]; }
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then

@@ -65,7 +65,10 @@ run_ctest() { # name dir [ctest args...]
   return $rc
 }
 
-have_wine32() { [ -x /usr/lib/wine/wine ] || dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "ok installed"; }
+have_wine32() {
+  [ -x /usr/lib/wine/wine ] && return 0
+  [[ $(dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null) == *"ok installed"* ]]
+}
 
 # --- set-up ------------------------------------------------------------------
 if ! step setup bash "$top/scripts/setup.sh"; then

@@ -93,7 +93,8 @@ mn_start_desktop() {
   mn_oom_exec "$MN_WINE" explorer /desktop=Mnemora,1280x960 >/dev/null 2>&1 &
   MN_DESKTOP_PID=$!
   for _ in $(seq 1 300); do
-    if xwininfo -root -tree 2>/dev/null | grep -q '"Mnemora'; then
+    # Captured, not piped into grep -q (pipefail would see xwininfo's SIGPIPE).
+    if [[ $(xwininfo -root -tree 2>/dev/null) == *'"Mnemora'* ]]; then
       mn_oom_adjust
       return 0
     fi
