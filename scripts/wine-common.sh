@@ -73,7 +73,8 @@ mn_oom_adjust() {
   local envf pid
   for envf in /proc/[0-9]*/environ; do
     pid=${envf#/proc/}; pid=${pid%/environ}
-    [ "$pid" = "$$" ] && continue
+    # Never this shell or the X server: losing them loses the whole run.
+    [ "$pid" = "$$" ] || [ "$pid" = "${MN_XVFB_PID:-}" ] && continue
     if grep -qzxF "WINEPREFIX=$WINEPREFIX" "$envf" 2>/dev/null; then
       echo 1000 >"/proc/$pid/oom_score_adj" 2>/dev/null || true
     fi
