@@ -15,8 +15,9 @@ pkgs=(
   wine wine64
   # private X server, window listing, screenshot conversion
   xvfb x11-utils imagemagick
-  # fonts for dialogs under Wine (Wine's own Tahoma and friends, plus metric-compatible fallbacks)
-  fonts-wine fonts-dejavu-core fonts-liberation
+  # fonts for dialogs under Wine (Wine's own Tahoma and friends, plus metric-compatible fallbacks;
+  # WenQuanYi Micro Hei for Korean, Japanese and Chinese, linked in by wine-fonts.sh)
+  fonts-wine fonts-dejavu-core fonts-liberation fonts-wqy-microhei
   # flock, ps, timeout
   util-linux procps coreutils
 )

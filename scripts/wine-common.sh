@@ -43,6 +43,8 @@ mn_prefix_init() {
     wineserver -w 2>/dev/null || true
     touch "$WINEPREFIX/.mnemora-ready"
   fi
+  # CJK glyphs for the dialog fonts; also brings older prefixes up to date.
+  WINE=$MN_WINE bash "$(dirname "${BASH_SOURCE[0]}")/wine-fonts.sh" 9>&- || true
 }
 
 # Private X server on a free display number; exports DISPLAY.
