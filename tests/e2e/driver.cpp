@@ -224,20 +224,25 @@ void Process::Reset() {
 
 // --- Windows ---------------------------------------------------------------
 
+namespace {
+// Enumeration callbacks are named functions: on x86 they must be stdcall,
+// which a lambda is not.
+struct WindowsOfCtx {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+BOOL CALLBACK CollectWindowsOf(HWND hwnd, LPARAM lp) {
+    auto* c = reinterpret_cast<WindowsOfCtx*>(lp);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (owner == c->pid) c->found.push_back(hwnd);
+    return TRUE;
+}
+}  // namespace
+
 std::vector<HWND> TopLevelWindows(DWORD pid) {
-    struct Ctx {
-        DWORD pid;
-        std::vector<HWND> found;
-    } ctx{pid, {}};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* c = reinterpret_cast<Ctx*>(lp);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(hwnd, &owner);
-            if (owner == c->pid) c->found.push_back(hwnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&ctx));
+    WindowsOfCtx ctx{pid, {}};
+    EnumWindows(CollectWindowsOf, reinterpret_cast<LPARAM>(&ctx));
     return ctx.found;
 }
 
@@ -301,26 +306,25 @@ std::wstring ControlText(HWND dialog, int id) {
     return ctl ? TextOf(ctl) : std::wstring{};
 }
 
+namespace {
+BOOL CALLBACK LongestStaticText(HWND child, LPARAM lp) {
+    auto* best = reinterpret_cast<std::wstring*>(lp);
+    if (_wcsicmp(ClassNameOf(child).c_str(), L"Static") != 0) return TRUE;
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return TRUE;
+    std::wstring t = TextOf(child);
+    if (t.size() > best->size()) *best = t;
+    return TRUE;
+}
+}  // namespace
+
 std::wstring MessageBoxText(HWND box) {
     // The message text is the static control 0xFFFF; when that is missing
     // take the longest text of any static child that is not the icon.
     std::wstring text = ControlText(box, 0xFFFF);
     if (!text.empty()) return text;
-    struct Ctx {
-        std::wstring best;
-    } ctx;
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM lp) -> BOOL {
-            auto* c = reinterpret_cast<Ctx*>(lp);
-            if (_wcsicmp(ClassNameOf(child).c_str(), L"Static") != 0) return TRUE;
-            if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return TRUE;
-            std::wstring t = TextOf(child);
-            if (t.size() > c->best.size()) c->best = t;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&ctx));
-    return ctx.best;
+    std::wstring best;
+    EnumChildWindows(box, LongestStaticText, reinterpret_cast<LPARAM>(&best));
+    return best;
 }
 
 WindowPred TitleIs(const std::wstring& title) {

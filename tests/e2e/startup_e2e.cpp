@@ -37,18 +37,14 @@ std::string Describe(DWORD pid) {
 
 // The finished main window creates its toolbars at run time; the start-up
 // stand-in dialog has none.
+BOOL CALLBACK FindToolbar(HWND child, LPARAM lp) {
+    if (ClassNameOf(child) != L"ToolbarWindow32") return TRUE;
+    *reinterpret_cast<bool*>(lp) = true;
+    return FALSE;
+}
 bool HasFrameworkBars(HWND dialog) {
     bool found = false;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM lp) -> BOOL {
-            if (ClassNameOf(child) == L"ToolbarWindow32") {
-                *reinterpret_cast<bool*>(lp) = true;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumChildWindows(dialog, FindToolbar, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
