@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Idle cost of Mnemora.exe under Wine: bench/idle_cost.sh [MINUTES]
+# (default 10; fractions such as 0.5 work). Runs the program twice in the
+# build tree's private prefix and private X server: first with its window
+# shown, then started hidden in the notification area ("-bg"). For each run
+# it waits for start-up to settle, then prints the CPU time the program's
+# process used per minute (and as a share of one core), the same for Wine's
+# server process (window messages and timers pass through it), and the
+# program's private memory (resident private pages and committed data) at
+# the start and at the end. Nothing is asserted; the figures are for reading.
+# MNEMORA_BUILD names the Windows build tree (default: build/win64).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/.." && pwd)
+. "$top/scripts/wine-common.sh"
+
+minutes=${1:-10}
+build=${MNEMORA_BUILD:-$top/build/win64}
+build=$(cd "$build" && pwd)
+exe="$build/bin/Mnemora.exe"
+settle=${MNEMORA_IDLE_SETTLE:-15}
+[ -f "$exe" ] || { echo "no $exe (build win64 first)" >&2; exit 2; }
+seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60 + 0.5); if (s < 1) s = 1; print s }')
+hz=$(getconf CLK_TCK)
+
+MNEMORA_XVFB=1 mn_session_begin "$build"
+
+# Linux process of a Windows program of this prefix, by its image name.
+find_pid() { # $1 = image name
+  local envf pid
+  for envf in /proc/[0-9]*/environ; do
+    pid=${envf#/proc/}; pid=${pid%/environ}
+    grep -qzxF "WINEPREFIX=$WINEPREFIX" "$envf" 2>/dev/null || continue
+    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qiF "$1"; then
+      echo "$pid"; return 0
+    fi
+  done
+  return 1
+}
+
+server_pid() {
+  local envf pid
+  for envf in /proc/[0-9]*/environ; do
+    pid=${envf#/proc/}; pid=${pid%/environ}
+    case "$(cat "/proc/$pid/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
+    grep -qzxF "WINEPREFIX=$WINEPREFIX" "$envf" 2>/dev/null && { echo "$pid"; return 0; }
+  done
+  return 1
+}
+
+# utime + stime in clock ticks (fields 14 and 15, after the command name).
+cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+private_kb() { awk '/^Private_(Clean|Dirty):/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
+data_kb() { awk '/^VmData:/ { print $2 }' "/proc/$1/status"; }
+
+measure() { # $1 = label, $2... = program arguments
+  local label=$1; shift
+  local work="$build/bench-work/idle-$label"
+  rm -rf "$work"; mkdir -p "$work"
+  cp "$exe" "$work/Mnemora.exe"
+  : >"$work/Mnemora.ini"
+  mn_oom_exec "$MN_WINE" "$work/Mnemora.exe" "$@" >/dev/null 2>&1 &
+  local launcher=$! pid="" spid="" _
+  for _ in $(seq 1 300); do
+    pid=$(find_pid Mnemora.exe) && break
+    sleep 0.1
+  done
+  [ -n "$pid" ] || { echo "$label: the program did not start" >&2; return 1; }
+  sleep "$settle"
+  spid=$(server_pid || true)
+
+  local c0 s0 p0 d0 c1 s1 p1 d1
+  c0=$(cpu_ticks "$pid"); p0=$(private_kb "$pid"); d0=$(data_kb "$pid")
+  s0=$([ -n "$spid" ] && cpu_ticks "$spid" || echo 0)
+  sleep "$seconds"
+  if [ ! -d "/proc/$pid" ]; then echo "$label: the program ended during the run" >&2; return 1; fi
+  c1=$(cpu_ticks "$pid"); p1=$(private_kb "$pid"); d1=$(data_kb "$pid")
+  s1=$([ -n "$spid" ] && cpu_ticks "$spid" || echo 0)
+
+  awk -v l="$label" -v s="$seconds" -v hz="$hz" -v c="$((c1 - c0))" -v sv="$((s1 - s0))" \
+      -v p0="$p0" -v p1="$p1" -v d0="$d0" -v d1="$d1" 'BEGIN {
+    cpu = c / hz; srv = sv / hz; min = s / 60
+    printf "%-8s %5.1f min  Mnemora.exe CPU %.3f s/min (%.3f %% of one core)  wineserver CPU %.3f s/min (%.3f %%)\n",
+           l, min, cpu / min, 100 * cpu / s, srv / min, 100 * srv / s
+    printf "%-8s private resident %d KB -> %d KB (%+d KB)  committed data %d KB -> %d KB (%+d KB)\n",
+           l, p0, p1, p1 - p0, d0, d1, d1 - d0
+  }'
+  kill "$pid" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  sleep 1
+}
+
+echo "idle cost of $exe, $minutes minute(s) per run, after ${settle} s of start-up"
+measure visible
+measure hidden -bg
