@@ -28,6 +28,10 @@ public:
 
     bool RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
         if (msg == WM_INITDIALOG) sawInit = true;
+        if (msg == WM_ENTERMENULOOP) {
+            sawMenuLoop = true;
+            EndMenu();  // leave it again so a failing test does not hang
+        }
         return CDlgBase::RouteMessage(msg, wParam, lParam, result);
     }
     void OnTimer(UINT_PTR id) override { timers.push_back(id); }
@@ -35,6 +39,7 @@ public:
     std::vector<UINT> reflected;  // messages the target control received reflected
     std::vector<UINT_PTR> timers;
     bool sawInit = false;
+    bool sawMenuLoop = false;
     LRESULT answer = 0x5A5A;  // what the target answers to a reflected message
 
 private:
@@ -129,8 +134,9 @@ std::vector<WORD>& DispatchedIds() {
     static std::vector<WORD> ids;
     return ids;
 }
+// Commands (notification code 0) that reach the shared handler.
 bool RecordDispatch(CDlgBase&, WPARAM wParam, LPARAM) {
-    DispatchedIds().push_back(LOWORD(wParam));
+    if (HIWORD(wParam) == 0) DispatchedIds().push_back(LOWORD(wParam));
     return false;
 }
 
@@ -220,6 +226,19 @@ TEST_F(FrameworkDialog, TrayIconClicksToggleTheWindow) {
     ShowWindow(hwnd_, SW_HIDE);
     SendMessageW(hwnd_, WM_COMMAND, kCmdBringToFront, 0);
     EXPECT_TRUE(IsWindowVisible(hwnd_));
+}
+
+TEST_F(FrameworkDialog, BringToFrontTakesTheForegroundWithoutStartingMenuMode) {
+    Open();
+    ForeignForeground other;
+    Pump(100);
+    ASSERT_EQ(GetForegroundWindow(), other.Window());
+    SendMessageW(hwnd_, WM_COMMAND, kCmdBringToFront, 0);
+    Pump(300);
+    EXPECT_EQ(GetForegroundWindow(), hwnd_);
+    EXPECT_TRUE(IsWindowVisible(hwnd_));
+    // The synthetic Alt release that lets it take the foreground opens no menu.
+    EXPECT_FALSE(dlg_.sawMenuLoop);
 }
 
 TEST_F(FrameworkDialog, ChildNotificationsAreReflectedWithTheControlsAnswer) {

@@ -116,6 +116,41 @@ inline bool TakeQuit(int* code) {
     return true;
 }
 
+// A window of another thread holds the foreground, as another program's
+// would; its thread takes the synthetic Alt press.
+class ForeignForeground {
+public:
+    ForeignForeground() {
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, Main, this, 0, &threadId_);
+        WaitForSingleObject(ready_, 5000);
+    }
+    ~ForeignForeground() {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread_, 5000);
+        CloseHandle(thread_);
+        CloseHandle(ready_);
+    }
+    HWND Window() const { return hwnd_; }
+
+private:
+    static DWORD WINAPI Main(void* p) {
+        auto* self = static_cast<ForeignForeground*>(p);
+        self->hwnd_ = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 80, 200, 150,
+                                      nullptr, nullptr, nullptr, nullptr);
+        SetForegroundWindow(self->hwnd_);
+        SetEvent(self->ready_);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        DestroyWindow(self->hwnd_);
+        return 0;
+    }
+    HANDLE ready_ = nullptr;
+    HANDLE thread_ = nullptr;
+    DWORD threadId_ = 0;
+    HWND hwnd_ = nullptr;
+};
+
 inline std::string Narrow(const std::wstring& s) { return settings_test::Narrow(s); }
 
 }  // namespace framework_test
