@@ -101,13 +101,16 @@ TEST_F(FrameworkDialog, FirstMessageBindsTheWindowAndInitialisationRuns) {
     EXPECT_EQ(dlg_.Window(), hwnd_);
     // The window's procedure is now the one the object hands out.
     EXPECT_EQ(GetWindowLongPtrW(hwnd_, DWLP_DLGPROC), reinterpret_cast<LONG_PTR>(dlg_.DialogProcedure()));
-    // English title of this 64-bit test process and the framework's menu in the command bar.
+    // English title with this build's architecture marker; the menu is in the command bar.
     wchar_t title[256] = {};
     GetWindowTextW(hwnd_, title, 256);
     const std::wstring expected = std::wstring(W(AppInfoText(19))) + L" ";
     EXPECT_EQ(std::wstring(title).rfind(expected, 0), 0u) << Narrow(title);
-    EXPECT_NE(std::wstring(title).find(L"(x64)"), std::wstring::npos) << Narrow(title);
-    EXPECT_EQ(std::wstring(title).find(L"wow64"), std::wstring::npos) << Narrow(title);
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    const wchar_t* arch = sizeof(void*) == 8 ? L"(x64)" : wow64 ? L"(x32)(wow64)" : L"(x32)";
+    EXPECT_NE(std::wstring(title).find(arch), std::wstring::npos) << Narrow(title);
+    if (sizeof(void*) == 8) EXPECT_EQ(std::wstring(title).find(L"wow64"), std::wstring::npos) << Narrow(title);
     ASSERT_NE(dlg_.CmdBar().Menu(), nullptr);
     EXPECT_EQ(GetMenu(hwnd_), nullptr);
     // One bar button per top-level item: Program, Info, Language.
