@@ -18,6 +18,9 @@ HWND CreateBar(HWND owner, int id, int x, int y, int w, int h) {
     return tb;
 }
 
+// The one bar whose owner the keyboard hook looks at.
+CCmdBarStandIn* g_hookedBar = nullptr;
+
 int ClientWidth(HWND hwnd) {
     RECT rc{};
     if (hwnd) GetClientRect(hwnd, &rc);
@@ -29,6 +32,7 @@ int ClientWidth(HWND hwnd) {
 CCmdBarStandIn::CCmdBarStandIn() = default;
 
 CCmdBarStandIn::~CCmdBarStandIn() {
+    RemoveHook();
     if (menu_) DestroyMenu(menu_);
     if (imageList_) ImageList_Destroy(imageList_);
 }
@@ -53,10 +57,42 @@ bool CCmdBarStandIn::Create(HWND owner) {
     SendMessageW(menuBar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(1, 16));
     SetWindowPos(menuBar_, nullptr, 0, top, ClientWidth(owner), 2 * height_, SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowSubclass(menuBar_, BarProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    RemoveHook();
+    keyboardHook_ = SetWindowsHookExW(WH_KEYBOARD, KeyboardProc, nullptr, GetCurrentThreadId());
+    if (keyboardHook_) {
+        g_hookedBar = this;
+    } else {
+        wchar_t* text = nullptr;
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, GetLastError(), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        MessageBoxW(owner, text ? text : L"", L"Error hooking keyboard", MB_ICONERROR);
+        if (text) LocalFree(text);
+    }
     return true;
 }
 
+void CCmdBarStandIn::RemoveHook() {
+    if (keyboardHook_) UnhookWindowsHookEx(keyboardHook_);
+    keyboardHook_ = nullptr;
+    if (g_hookedBar == this) g_hookedBar = nullptr;
+}
+
+LRESULT CALLBACK CCmdBarStandIn::KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
+    CCmdBarStandIn* bar = g_hookedBar;
+    HHOOK hook = bar ? bar->keyboardHook_ : nullptr;
+    if (code == HC_ACTION && bar && wParam == VK_MENU && (lParam & 0x80000000) && bar->owner_ &&
+        IsWindowVisible(bar->owner_)) {
+        BYTE keys[256] = {};
+        bool anyDown = false;
+        if (GetKeyboardState(keys))
+            for (BYTE k : keys) anyDown = anyDown || (k & 0x80);
+        if (!anyDown) return 1;
+    }
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+
 void CCmdBarStandIn::OnOwnerDestroyed() {
+    RemoveHook();
     owner_ = nullptr;
     menuBar_ = nullptr;
     rightBar_ = nullptr;

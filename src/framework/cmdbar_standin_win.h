@@ -65,11 +65,18 @@ public:
     int top = 0;  // y of the bar in the owner's client area
 
 private:
+    // Swallows the release of an Alt key the thread never saw go down (the
+    // synthetic one of bringing the window forward), so the system starts no
+    // menu mode of its own.
+    static LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam);
+    void RemoveHook();
+
     static LRESULT CALLBACK BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                     DWORD_PTR self);
     void PlaceRightBar();
     int RightEdgeOfLastButton(HWND toolbar) const;
 
+    HHOOK keyboardHook_ = nullptr;
     HWND owner_ = nullptr;
     HWND menuBar_ = nullptr;
     HWND rightBar_ = nullptr;
