@@ -340,6 +340,7 @@ TEST_F(MemInfoE2E, BothGraphsShowGridLineAndText) {
     Screenshot(main_, L"meminfo_graphs");
 
     for (HWND graph : {memGraph, cpuGraph}) {
+        SCOPED_TRACE(graph == memGraph ? "memory graph" : "CPU graph");
         const Picture pic = Grab(graph);
         ASSERT_GT(pic.width, 40);
         ASSERT_GT(pic.height, 30);
@@ -350,28 +351,45 @@ TEST_F(MemInfoE2E, BothGraphsShowGridLineAndText) {
                                                                 pic.At(pic.width - 20, y) == kCyan,
                                                             true)
                                                       << "row " << y;
-        // Vertical grid lines 13 apart in a row below the text and off the grid rows.
-        int row = pic.height - 2;
-        while (row % 13 == 12) --row;
+        // Vertical grid lines 13 apart in a row below the text, off the grid
+        // rows and clear of the chart line.
+        int row = pic.height - 1;
+        auto crossed = [&](int y) {
+            for (int x = 0; x < pic.width; ++x)
+                if (pic.At(x, y) == kCyan) return true;
+            return false;
+        };
+        while (row > 16 && (row % 13 == 12 || crossed(row))) --row;
         std::vector<int> xs = GridColumns(pic, row);
         ASSERT_GE(xs.size(), 5u);
-        for (size_t i = 1; i < xs.size(); ++i) EXPECT_EQ(xs[i] - xs[i - 1], 13) << "row " << row;
+        std::string listed;
+        for (int x : xs) listed += " " + std::to_string(x);
+        for (size_t i = 1; i < xs.size(); ++i) EXPECT_EQ(xs[i] - xs[i - 1], 13) << "row " << row << ":" << listed;
     }
 
     // The memory line sits at the height of the memory load, at the newest
     // segment 11 to 14 pixels from the right edge; the text names that load.
-    const PERFORMANCE_INFORMATION pi = Performance();
-    const int percent = MemoryPercent(pi);
+    // The machine's load may move meanwhile, so the readings around the
+    // picture give the range.
+    const int before = MemoryPercent(Performance());
+    Sleep(600);
+    const int justBefore = MemoryPercent(Performance());
     const Picture mem = Grab(memGraph);
+    const int after = MemoryPercent(Performance());
+    const int low = std::min({before, justBefore, after});
+    const int high = std::max({before, justBefore, after});
+    const int top = mem.height - mem.height * high / 100 - 6;
+    const int bottom = mem.height - mem.height * low / 100 + 6;
     bool line = false;
-    const int expectedY = mem.height - mem.height * percent / 100;
-    for (int y = std::max(0, expectedY - 6); y <= std::min(mem.height - 1, expectedY + 6); ++y)
-        if (mem.At(mem.width - 12, y) == kCyan) line = true;
-    EXPECT_TRUE(line) << "no cyan line near y " << expectedY << " for " << percent << " %";
+    for (int x = mem.width - 14; x <= mem.width - 11; ++x)
+        for (int y = std::max(0, top); y <= std::min(mem.height - 1, bottom); ++y)
+            if (mem.At(x, y) == kCyan) line = true;
+    EXPECT_TRUE(line) << "no cyan line between y " << top << " and " << bottom << " for " << low << ".." << high
+                      << " %";
     bool memText = false;
-    for (int p = std::max(0, percent - 3); p <= std::min(100, percent + 3); ++p)
+    for (int p = std::max(0, low - 3); p <= std::min(100, high + 3); ++p)
         if (ShowsText(mem, L"Memory " + std::to_wstring(p) + L" % ")) memText = true;
-    EXPECT_TRUE(memText) << "no \"Memory " << percent << " % \" over the memory graph";
+    EXPECT_TRUE(memText) << "no \"Memory " << low << ".." << high << " % \" over the memory graph";
     EXPECT_FALSE(ShowsText(mem, L"Cpu Load 0 % "));
 
     // Wine's processor objects carry no load, so the CPU graph reads 0 and
