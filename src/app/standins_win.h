@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the run modes and the main dialog that are not built yet.
+// Stand-ins for the run modes that are not built yet.
 // Each keeps the exit path and the visible contract (window or box caption)
 // of the real piece so start-up can be exercised end to end.
 #include <windows.h>
@@ -15,7 +15,3 @@ void RunAutoupdateServiceStandIn();
 // Stand-in for the mini browser: shows its box, then posts the quit message
 // (code 0) so the caller's loop ends.
 void OpenMiniBrowserStandIn();
-
-// Stand-in for the main dialog: dialog 332, modeless and hidden; null when it
-// could not be created.
-HWND CreateMainDialogStandIn(HINSTANCE instance);

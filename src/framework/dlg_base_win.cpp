@@ -9,6 +9,7 @@
 #include "app/app_module_win.h"
 #include "app/app_state.h"
 #include "app/critical_section_win.h"
+#include "app/startup_mode.h"
 #include "framework/icon_loader_win.h"
 #include "framework/layout.h"
 #include "framework/shell_standins_win.h"
@@ -399,7 +400,7 @@ void CDlgBase::ChangeZoom(int step) {
 
 bool CDlgBase::RestartSelf() {
     const std::wstring exe = OwnExePath();
-    if (!g_launcher(exe.c_str(), kRestartMarker)) return false;
+    if (!g_launcher(exe.c_str(), W(kRestartMarker))) return false;
     CloseApp(false);
     return true;
 }

@@ -30,7 +30,6 @@ void SetSharedCommandHandler(SharedCommandHandler handler);
 // so tests can watch a restart without starting anything.
 using ProcessLauncher = bool (*)(const wchar_t* file, const wchar_t* parameters);
 void SetProcessLauncher(ProcessLauncher launcher);
-inline constexpr wchar_t kRestartMarker[] = L"RESTART_LOOMWISE_2018";
 
 // Commands and codes the framework answers.
 inline constexpr UINT kTrayCallbackMessage = WM_APP + 100;  // 32868
