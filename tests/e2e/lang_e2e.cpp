@@ -9,9 +9,11 @@
 #include "lang/lang_archive.h"
 
 #include <commctrl.h>
+#include <usp10.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <set>
@@ -93,8 +95,9 @@ struct NamedFont {
 };
 
 // Every font the main window draws text with: the dialog's own (controls,
-// tabs, log) and the system's menu and message fonts (command bar, menus,
-// graph overlays).
+// tabs), its bold variant (run log, status line) and the system's menu and
+// message fonts (command bar, menus, graph overlays). Bold matters: the
+// system may draw it from another file with its own links.
 std::vector<NamedFont> WindowFonts() {
     std::vector<NamedFont> fonts;
     DialogFont df;
@@ -109,6 +112,9 @@ std::vector<NamedFont> WindowFonts() {
         lf.lfCharSet = DEFAULT_CHARSET;
         lstrcpynW(lf.lfFaceName, W(df.face.c_str()).c_str(), LF_FACESIZE);
         fonts.push_back({"dialog font \"" + Narrow(lf.lfFaceName) + "\"", lf});
+        lf.lfWeight = FW_BOLD;
+        lf.lfQuality = PROOF_QUALITY;
+        fonts.push_back({"bold dialog font \"" + Narrow(lf.lfFaceName) + "\"", lf});
     }
     NONCLIENTMETRICSW ncm{};
     ncm.cbSize = sizeof(ncm);
@@ -119,10 +125,48 @@ std::vector<NamedFont> WindowFonts() {
     return fonts;
 }
 
-// Draws single characters the way a control does (ExtTextOut through the
-// system's font linking and fallback) into a bitmap, so a character no
-// linked font has comes out as the font's missing-glyph shape.
-// GetGlyphIndices would only see the base font and miss the links.
+// Uniscribe, through which edit controls (the run log) draw: its fallback
+// picks a font per script and does not follow the font links. Loaded at run
+// time, as the driver links only the common system libraries.
+class Uniscribe {
+public:
+    using Analyse = decltype(&ScriptStringAnalyse);
+    using Out = decltype(&ScriptStringOut);
+    using Free = decltype(&ScriptStringFree);
+
+    static const Uniscribe& Get() {
+        static const Uniscribe instance;
+        return instance;
+    }
+    bool Valid() const { return analyse && out && free; }
+
+    Analyse analyse = nullptr;
+    Out out = nullptr;
+    Free free = nullptr;
+
+private:
+    Uniscribe() {
+        dll_ = LoadLibraryW(L"usp10.dll");
+        if (!dll_) return;
+        analyse = reinterpret_cast<Analyse>(reinterpret_cast<void*>(GetProcAddress(dll_, "ScriptStringAnalyse")));
+        out = reinterpret_cast<Out>(reinterpret_cast<void*>(GetProcAddress(dll_, "ScriptStringOut")));
+        free = reinterpret_cast<Free>(reinterpret_cast<void*>(GetProcAddress(dll_, "ScriptStringFree")));
+    }
+    ~Uniscribe() {
+        if (dll_) FreeLibrary(dll_);
+    }
+    HMODULE dll_ = nullptr;
+};
+
+// The two ways controls draw text: ExtTextOut (static texts, buttons, tabs,
+// menus), which follows the font links, and Uniscribe with its fallback
+// (edit controls).
+enum class DrawPath { TextOut, Uniscribe };
+const char* PathName(DrawPath path) { return path == DrawPath::TextOut ? "ExtTextOut" : "Uniscribe"; }
+
+// Draws single characters the way a control does into a bitmap, so a
+// character no font along the way has comes out as a missing-glyph shape.
+// GetGlyphIndices would only see the base font and miss links and fallback.
 class GlyphRenderer {
 public:
     explicit GlyphRenderer(const LOGFONTW& lf) {
@@ -156,8 +200,8 @@ public:
 
     bool Valid() const { return oldFont_ != nullptr && bits_ != nullptr; }
 
-    // One bit per pixel: inked or not.
-    std::vector<bool> Render(char32_t c) {
+    // One entry per pixel: inked or not.
+    std::vector<bool> Render(char32_t c, DrawPath path = DrawPath::TextOut) {
         wchar_t units[2];
         int n = 1;
         if (c >= 0x10000) {
@@ -168,11 +212,23 @@ public:
             units[0] = static_cast<wchar_t>(c);
         }
         RECT all{0, 0, kSize, kSize};
-        ExtTextOutW(dc_, kSize / 4, kSize / 4, ETO_OPAQUE, &all, units, n, nullptr);
+        if (path == DrawPath::TextOut) {
+            ExtTextOutW(dc_, kSize / 4, kSize / 4, ETO_OPAQUE, &all, units, n, nullptr);
+        } else {
+            ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &all, L"", 0, nullptr);
+            const Uniscribe& usp = Uniscribe::Get();
+            SCRIPT_STRING_ANALYSIS ssa = nullptr;
+            if (usp.Valid() && SUCCEEDED(usp.analyse(dc_, units, n, n * 3 / 2 + 16, -1,
+                                                     SSA_GLYPHS | SSA_FALLBACK | SSA_LINK, 0, nullptr, nullptr,
+                                                     nullptr, nullptr, nullptr, &ssa))) {
+                usp.out(ssa, kSize / 4, kSize / 4, 0, nullptr, 0, 0, FALSE);
+                usp.free(&ssa);
+            }
+        }
         GdiFlush();
-        std::vector<bool> ink(kSize * kSize);
         // Any pixel off the paper colour counts: thin strokes (a long-vowel
         // mark at 8 pt) come out only as light anti-aliased grey.
+        std::vector<bool> ink(kSize * kSize);
         for (int i = 0; i < kSize * kSize; ++i) ink[i] = (bits_[i] & 0xFFFFFF) != 0xFFFFFF;
         return ink;
     }
@@ -192,6 +248,38 @@ bool AnyInk(const std::vector<bool>& ink) { return std::find(ink.begin(), ink.en
 // Code points no installed font covers: noncharacters and a private-use
 // point; they show whatever the font system draws for a missing glyph.
 constexpr char32_t kNoGlyph[] = {0xFFFF, 0xFDD0, 0x10FFFD};
+
+int CALLBACK CollectFamily(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM lp) {
+    if (lf->lfFaceName[0] != L'@') reinterpret_cast<std::set<std::wstring>*>(lp)->insert(lf->lfFaceName);
+    return 1;
+}
+
+// The missing-glyph shapes a character may come out as at this size: those
+// of every installed family (a fallback may land on any of them) and of the
+// font itself along both paths.
+std::set<std::vector<bool>> MissingShapes(const LOGFONTW& lf) {
+    std::set<std::wstring> families;
+    HDC screen = GetDC(nullptr);
+    LOGFONTW all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(screen, &all, CollectFamily, reinterpret_cast<LPARAM>(&families), 0);
+    ReleaseDC(nullptr, screen);
+
+    std::set<std::vector<bool>> shapes;
+    auto add = [&](const LOGFONTW& font) {
+        GlyphRenderer r(font);
+        if (!r.Valid()) return;
+        for (char32_t none : kNoGlyph)
+            for (DrawPath path : {DrawPath::TextOut, DrawPath::Uniscribe}) shapes.insert(r.Render(none, path));
+    };
+    add(lf);
+    for (const std::wstring& family : families) {
+        LOGFONTW other = lf;
+        lstrcpynW(other.lfFaceName, family.c_str(), LF_FACESIZE);
+        add(other);
+    }
+    return shapes;
+}
 
 bool IsBlank(char32_t c) { return c <= 0x20 || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200F); }
 
@@ -353,27 +441,30 @@ TEST_P(LanguageE2E, EveryCharacterOfTheLanguageHasAGlyphInTheWindowFonts) {
     const std::vector<NamedFont> fonts = WindowFonts();
     ASSERT_FALSE(fonts.empty()) << "no font of the main window found";
     ASSERT_TRUE(fonts.front().name.find("dialog font") == 0) << "the dialog template's font was not read";
+    ASSERT_TRUE(Uniscribe::Get().Valid()) << "usp10.dll is not usable";
 
     for (const NamedFont& f : fonts) {
+        const std::set<std::vector<bool>> missingShapes = MissingShapes(f.lf);
         GlyphRenderer r(f.lf);
         ASSERT_TRUE(r.Valid()) << f.name;
-        std::set<std::vector<bool>> missingShapes;
-        for (char32_t none : kNoGlyph) missingShapes.insert(r.Render(none));
-        // Sanity: a plain Latin letter is ink and not the missing shape.
-        const std::vector<bool> letter = r.Render(U'A');
-        ASSERT_TRUE(AnyInk(letter)) << f.name << " draws nothing";
-        ASSERT_EQ(missingShapes.count(letter), 0u) << f.name << " draws \"A\" as a missing glyph";
+        for (DrawPath path : {DrawPath::TextOut, DrawPath::Uniscribe}) {
+            const std::string where = f.name + " through " + PathName(path);
+            // Sanity: a plain Latin letter is ink and not a missing shape.
+            const std::vector<bool> letter = r.Render(U'A', path);
+            ASSERT_TRUE(AnyInk(letter)) << where << " draws nothing";
+            ASSERT_EQ(missingShapes.count(letter), 0u) << where << " draws \"A\" as a missing glyph";
 
-        std::string missing;
-        int count = 0;
-        for (const auto& [ch, id] : chars) {
-            const std::vector<bool> ink = r.Render(ch);
-            if (!AnyInk(ink) || missingShapes.count(ink)) {
-                if (++count <= 12) missing += " " + CodePoint(ch) + " (text " + std::to_string(id) + ")";
+            std::string missing;
+            int count = 0;
+            for (const auto& [ch, id] : chars) {
+                const std::vector<bool> ink = r.Render(ch, path);
+                if (!AnyInk(ink) || missingShapes.count(ink)) {
+                    if (++count <= 12) missing += " " + CodePoint(ch) + " (text " + std::to_string(id) + ")";
+                }
             }
+            EXPECT_TRUE(missing.empty()) << where << ": " << count << " of " << chars.size()
+                                         << " characters have no glyph:" << missing << (count > 12 ? " ..." : "");
         }
-        EXPECT_TRUE(missing.empty()) << f.name << ": " << count << " of " << chars.size()
-                                     << " characters have no glyph:" << missing << (count > 12 ? " ..." : "");
     }
 }
 
