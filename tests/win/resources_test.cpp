@@ -376,9 +376,10 @@ TEST_F(MnemoraResources, ManifestAsksForCommonControls6AndRunsAsInvoker) {
 }
 
 // The loader must accept the manifest (a malformed one stops the program
-// from starting at all), and inside its context comctl32 comes from the
-// side-by-side common-controls 6.0 assembly instead of the system folder.
-TEST_F(MnemoraResources, ManifestActivatesAndBindsCommonControls6) {
+// from starting at all), and its context must redirect comctl32 to the
+// side-by-side common-controls 6.0 assembly. Asked of the context itself,
+// because the test process already has the system comctl32 loaded.
+TEST_F(MnemoraResources, ManifestActivatesAndRedirectsCommonControls6) {
     ACTCTXW ctx{};
     ctx.cbSize = sizeof(ctx);
     ctx.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
@@ -388,17 +389,13 @@ TEST_F(MnemoraResources, ManifestActivatesAndBindsCommonControls6) {
     ASSERT_NE(act, INVALID_HANDLE_VALUE) << "error " << GetLastError();
     ULONG_PTR cookie = 0;
     ASSERT_TRUE(ActivateActCtx(act, &cookie));
-    HMODULE cc = LoadLibraryW(L"comctl32.dll");
+    ACTCTX_SECTION_KEYED_DATA data{};
+    data.cbSize = sizeof(data);
+    const BOOL found = FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
+                                                L"comctl32.dll", &data);
     DeactivateActCtx(0, cookie);
     ReleaseActCtx(act);
-    ASSERT_NE(cc, nullptr);
-    wchar_t file[MAX_PATH] = {};
-    GetModuleFileNameW(cc, file, MAX_PATH);
-    FreeLibrary(cc);
-    std::wstring lower(file);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](wchar_t c) { return towlower(c); });
-    EXPECT_NE(lower.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."), std::wstring::npos)
-        << std::string(lower.begin(), lower.end());
+    EXPECT_TRUE(found) << "comctl32.dll is not redirected, error " << GetLastError();
 }
 
 // ---------------------------------------------------------------------------
