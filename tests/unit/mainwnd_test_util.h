@@ -3,36 +3,17 @@
 // does it, as a text source for the main window's core.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "lang/lang_archive.h"
-#include "lang/lang_source.h"
+#include "lang_shipped_text.h"
 
 namespace mainwnd_test {
 
 inline CLangArchive& ShippedArchive() {
     static std::unique_ptr<CLangArchive> archive = [] {
-        namespace fs = std::filesystem;
-        std::vector<fs::path> paths;
-        for (const auto& e : fs::directory_iterator(fs::path(MNEMORA_SOURCE_DIR) / "resources" / "lang"))
-            if (e.path().extension() == ".txt") paths.push_back(e.path());
-        std::sort(paths.begin(), paths.end());
-        std::vector<LangSourceFile> files;
-        for (const auto& p : paths) {
-            std::ifstream in(p, std::ios::binary);
-            std::ostringstream s;
-            s << in.rdbuf();
-            files.push_back({p.filename().string(), s.str()});
-        }
-        std::u16string text;
-        std::string error;
-        EXPECT_TRUE(BuildLangText(files, text, error)) << error;
+        static const std::u16string text = ShippedText();
         auto a = std::make_unique<CLangArchive>();
         EXPECT_TRUE(a->LoadText(text.data(), text.size()));
         a->SetCurrentIndex(CLangArchive::kEnglish);
