@@ -54,14 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!a->LoadBlock(data, size, kMaxDeclared)) return 0;
     } else {
         std::vector<char16_t> units(size / 2);
-        std::memcpy(units.data(), data, units.size() * 2);
+        if (!units.empty()) std::memcpy(units.data(), data, units.size() * 2);
         if (!a->LoadText(units.data(), units.size())) return 0;
     }
     Exercise(*a);
 
     // A translation file made of the same bytes.
     std::u16string test(size / 2, u'\0');
-    std::memcpy(test.data(), data, test.size() * 2);
+    if (!test.empty()) std::memcpy(test.data(), data, test.size() * 2);
     a->AddTestTranslation(test);
     Exercise(*a);
     return 0;

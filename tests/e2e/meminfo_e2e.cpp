@@ -129,10 +129,8 @@ HWND GraphOver(HWND dialog, int frameId) {
         HWND dialog;
         RECT frame;
         HWND found = nullptr;
-    } s{dialog, frame};
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM lp) -> BOOL {
+        // Named stdcall routine: on x86 a lambda does not convert to one.
+        static BOOL CALLBACK Visit(HWND child, LPARAM lp) {
             auto* s = reinterpret_cast<Search*>(lp);
             RECT r{};
             GetWindowRect(child, &r);
@@ -142,8 +140,9 @@ HWND GraphOver(HWND dialog, int frameId) {
                 return FALSE;
             }
             return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&s));
+        }
+    } s{dialog, frame};
+    EnumChildWindows(dialog, &Search::Visit, reinterpret_cast<LPARAM>(&s));
     return s.found;
 }
 
