@@ -34,14 +34,17 @@ mn_lock_prefix() {
 # that every program of the prefix (and every child it starts) shares one
 # desktop with a taskbar and a notification area.
 mn_prefix_init() {
-  if [ ! -f "$WINEPREFIX/.mnemora-ready" ]; then
+  if [ ! -f "$WINEPREFIX/.mnemora-ready-2" ]; then
     echo "wine: creating prefix $WINEPREFIX" >&2
     DISPLAY="" "$MN_WINE" wineboot -i >/dev/null 2>&1 9>&- || true
     "$MN_WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Mnemora /f >/dev/null 2>&1 9>&- || true
     "$MN_WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Mnemora /d 1280x960 /f \
       >/dev/null 2>&1 9>&- || true
+    # A named virtual desktop has no taskbar unless asked for.
+    "$MN_WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops\Mnemora' /v EnableShell /t REG_DWORD \
+      /d 1 /f >/dev/null 2>&1 9>&- || true
     wineserver -w 2>/dev/null || true
-    touch "$WINEPREFIX/.mnemora-ready"
+    touch "$WINEPREFIX/.mnemora-ready-2"
   fi
   # CJK glyphs for the dialog fonts; also brings older prefixes up to date.
   WINE=$MN_WINE bash "$(dirname "${BASH_SOURCE[0]}")/wine-fonts.sh" 9>&- || true
