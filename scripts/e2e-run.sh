@@ -20,8 +20,8 @@ if [ "${MNEMORA_KEEP_SHOTS:-0}" != 1 ]; then
 fi
 rm -rf "$build/e2e-work"
 
-rc=0
-"$here/wine-run.sh" "$@" || rc=$?
+mn_run_wait "$here/wine-run.sh" "$@"
+rc=$MN_RC
 
 # Lists the pictures of this run (the driver writes each as a fresh BMP).
 convert_shots() {

@@ -16,10 +16,9 @@ if [ -n "${DISPLAY:-}" ]; then
   . "$top/scripts/wine-common.sh"
   mn_session_begin "$b"
   echo "Mnemora runs on $DISPLAY; end it from its menu (Exit) or close this terminal."
-  rc=0
-  mn_oom_exec "$MN_WINE" "$b/bin/Mnemora.exe" "$@" || rc=$?
-  echo "Mnemora ended with exit code $rc"
-  exit $rc
+  mn_run_wait mn_oom_exec "$MN_WINE" "$b/bin/Mnemora.exe" "$@"
+  echo "Mnemora ended with exit code $MN_RC"
+  exit $MN_RC
 fi
 
 MNEMORA_BUILD=$b MNEMORA_EXE="$b/bin/Mnemora.exe" MNEMORA_RUN_ARGS="$*" MNEMORA_KEEP_SHOTS=1 \

@@ -92,6 +92,18 @@ mn_oom_exec() {
   ( echo 1000 >/proc/self/oom_score_adj 2>/dev/null || true; exec "$@" 9>&- )
 }
 
+# Runs "$@" and waits for it; sets MN_RC to its exit code. In the background
+# and waited for, because bash runs a trap only after a foreground command
+# has ended: a TERM (ctest's time-out, say) must reach the cleanup at once.
+# shellcheck disable=SC2034  # MN_RC is read by the sourcing script
+mn_run_wait() {
+  local pid
+  "$@" &
+  pid=$!
+  MN_RC=0
+  wait "$pid" || MN_RC=$?
+}
+
 # Opens the virtual desktop first, so its taskbar and notification area
 # exist before the program under test looks for them.
 mn_start_desktop() {

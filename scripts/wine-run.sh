@@ -17,6 +17,5 @@ if [ "${MNEMORA_WINE_SESSION:-}" = "$build/wineprefix" ]; then
 fi
 
 mn_session_begin "$build"
-rc=0
-mn_oom_exec "$MN_WINE" "$@" || rc=$?
-exit $rc
+mn_run_wait mn_oom_exec "$MN_WINE" "$@"
+exit $MN_RC
