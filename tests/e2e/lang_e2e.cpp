@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver.h"
+#include "main_window.h"
 #include "framework/zoom.h"
 #include "lang/lang_archive.h"
 
@@ -24,8 +25,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kWindowMs = 30000;
-constexpr DWORD kExitMs = 15000;
 constexpr UINT kSysCmdExit = 17;
 constexpr int kMainDialog = 332;
 constexpr int kMaxTextId = 1000;
@@ -38,19 +37,9 @@ constexpr int kTextTabOptimization = 40;
 constexpr int kTextTabInfo = 41;
 constexpr int kTextReady = 46;
 
-WindowPred MainDialog() { return AllOf({DialogClass(), TitleStartsWith(L"Mnemora 1.06")}); }
-WindowPred VisibleMainDialog() { return AllOf({MainDialog(), Visible()}); }
 
 std::wstring W(const char16_t* s) {
     return s ? std::wstring(reinterpret_cast<const wchar_t*>(s)) : std::wstring();
-}
-
-std::string Describe(DWORD pid) {
-    std::string out;
-    for (HWND h : TopLevelWindows(pid))
-        out += "  [" + Narrow(ClassNameOf(h)) + "] \"" + Narrow(TextOf(h)) + "\"" +
-               (IsWindowVisible(h) ? " visible\n" : " hidden\n");
-    return out.empty() ? "  (no top-level windows)\n" : out;
 }
 
 // The archive the built exe carries, decoded here with the program's own
@@ -308,56 +297,6 @@ std::string CodePoint(char32_t c) {
     return buf;
 }
 
-// A block of memory inside another process, for the tab control's item text.
-class RemoteBlock {
-public:
-    RemoteBlock(HWND window, size_t bytes) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-        if (process_) address_ = VirtualAllocEx(process_, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    }
-    ~RemoteBlock() {
-        if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
-        if (process_) CloseHandle(process_);
-    }
-    RemoteBlock(const RemoteBlock&) = delete;
-    RemoteBlock& operator=(const RemoteBlock&) = delete;
-
-    bool Valid() const { return address_ != nullptr; }
-    char* Address(size_t offset = 0) const { return static_cast<char*>(address_) + offset; }
-    bool Write(size_t offset, const void* data, size_t n) const {
-        SIZE_T done = 0;
-        return WriteProcessMemory(process_, Address(offset), data, n, &done) && done == n;
-    }
-    bool Read(size_t offset, void* data, size_t n) const {
-        SIZE_T done = 0;
-        return ReadProcessMemory(process_, Address(offset), data, n, &done) && done == n;
-    }
-
-private:
-    HANDLE process_ = nullptr;
-    void* address_ = nullptr;
-};
-
-std::wstring TabText(HWND tabs, int index) {
-    constexpr size_t kChars = 128;
-    RemoteBlock block(tabs, sizeof(TCITEMW) + kChars * sizeof(wchar_t));
-    if (!block.Valid()) return L"<no remote memory>";
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = reinterpret_cast<wchar_t*>(block.Address(sizeof(TCITEMW)));
-    item.cchTextMax = kChars;
-    const wchar_t zero = 0;
-    block.Write(0, &item, sizeof(item));
-    block.Write(sizeof(TCITEMW), &zero, sizeof(zero));
-    if (!Send(tabs, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(block.Address())).value_or(0))
-        return L"<no item>";
-    std::wstring text(kChars, L'\0');
-    if (!block.Read(sizeof(TCITEMW), text.data(), kChars * sizeof(wchar_t))) return L"<unreadable>";
-    text.resize(wcsnlen(text.c_str(), kChars));
-    return text;
-}
 
 struct LanguageCase {
     int index;             // value of "lng"

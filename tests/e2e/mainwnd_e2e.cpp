@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver.h"
+#include "main_window.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -19,9 +20,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kWindowMs = 30000;
-constexpr DWORD kExitMs = 15000;
-constexpr DWORD kChangeMs = 10000;
 
 // Control and command ids of the main window.
 constexpr int kTabs = 1119;
@@ -38,77 +36,11 @@ constexpr WORD kCmdZoomOut = 33335;
 constexpr WORD kCmdZoomIn = 33336;
 constexpr UINT kTrayIconId = 100;
 
-WindowPred MainDialog() { return AllOf({DialogClass(), TitleStartsWith(L"Mnemora 1.06")}); }
-WindowPred VisibleMainDialog() { return AllOf({MainDialog(), Visible()}); }
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 bool StartsWith(const std::wstring& text, const std::wstring& prefix) { return text.rfind(prefix, 0) == 0; }
 bool EndsWith(const std::wstring& text, const std::wstring& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string Describe(DWORD pid) {
-    std::string out;
-    for (HWND h : TopLevelWindows(pid))
-        out += "  [" + Narrow(ClassNameOf(h)) + "] \"" + Narrow(TextOf(h)) + "\"" +
-               (IsWindowVisible(h) ? " visible\n" : " hidden\n");
-    return out.empty() ? "  (no top-level windows)\n" : out;
-}
-
-// A block of memory inside another process, for the control messages that
-// carry pointers (tab items, toolbar texts).
-class RemoteBlock {
-public:
-    RemoteBlock(HWND window, size_t bytes) : bytes_(bytes) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-        if (process_) address_ = VirtualAllocEx(process_, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    }
-    ~RemoteBlock() {
-        if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
-        if (process_) CloseHandle(process_);
-    }
-    RemoteBlock(const RemoteBlock&) = delete;
-    RemoteBlock& operator=(const RemoteBlock&) = delete;
-
-    bool Valid() const { return address_ != nullptr; }
-    char* Address(size_t offset = 0) const { return static_cast<char*>(address_) + offset; }
-    bool Write(size_t offset, const void* data, size_t n) const {
-        SIZE_T done = 0;
-        return WriteProcessMemory(process_, Address(offset), data, n, &done) && done == n;
-    }
-    bool Read(size_t offset, void* data, size_t n) const {
-        SIZE_T done = 0;
-        return ReadProcessMemory(process_, Address(offset), data, n, &done) && done == n;
-    }
-    std::wstring ReadText(size_t offset, size_t maxChars) const {
-        std::wstring text(maxChars, L'\0');
-        if (!Read(offset, text.data(), maxChars * sizeof(wchar_t))) return {};
-        text.resize(wcsnlen(text.c_str(), maxChars));
-        return text;
-    }
-
-private:
-    size_t bytes_;
-    HANDLE process_ = nullptr;
-    void* address_ = nullptr;
-};
-
-std::wstring TabText(HWND tabs, int index) {
-    constexpr size_t kChars = 128;
-    RemoteBlock block(tabs, sizeof(TCITEMW) + kChars * sizeof(wchar_t));
-    if (!block.Valid()) return L"<no remote memory>";
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = reinterpret_cast<wchar_t*>(block.Address(sizeof(TCITEMW)));
-    item.cchTextMax = kChars;
-    const wchar_t zero = 0;
-    block.Write(0, &item, sizeof(item));
-    block.Write(sizeof(TCITEMW), &zero, sizeof(zero));
-    if (!Send(tabs, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(block.Address())).value_or(0))
-        return L"<no item>";
-    return block.ReadText(sizeof(TCITEMW), kChars);
 }
 
 BOOL CALLBACK CollectToolbar(HWND child, LPARAM lp) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver.h"
+#include "main_window.h"
 
 #include <commctrl.h>
 #include <psapi.h>
@@ -21,9 +22,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr DWORD kWindowMs = 30000;
-constexpr DWORD kExitMs = 15000;
-constexpr DWORD kChangeMs = 10000;
 
 constexpr int kTabs = 1119;
 constexpr int kStart = 1130;
@@ -35,7 +33,6 @@ constexpr COLORREF kBackground = RGB(0, 44, 44);
 constexpr COLORREF kGrid = RGB(66, 130, 133);
 constexpr COLORREF kCyan = RGB(0, 255, 255);
 
-WindowPred VisibleMainDialog() { return AllOf({DialogClass(), TitleStartsWith(L"Mnemora 1.06"), Visible()}); }
 
 // --- Pixels ----------------------------------------------------------------
 

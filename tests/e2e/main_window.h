@@ -1,0 +1,87 @@
+#pragma once
+// What the end-to-end tests share about the main window: its title, the
+// process's window list for failure messages, and reading control items
+// that live in the program's own memory.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cwchar>
+#include <string>
+
+#include "driver.h"
+
+namespace e2e {
+
+inline constexpr DWORD kWindowMs = 30000;
+inline constexpr DWORD kExitMs = 15000;
+inline constexpr DWORD kChangeMs = 10000;
+
+inline WindowPred MainDialog() { return AllOf({DialogClass(), TitleStartsWith(L"Mnemora 1.06")}); }
+inline WindowPred VisibleMainDialog() { return AllOf({MainDialog(), Visible()}); }
+
+// The process's top-level windows, one per line.
+inline std::string Describe(DWORD pid) {
+    std::string out;
+    for (HWND h : TopLevelWindows(pid))
+        out += "  [" + Narrow(ClassNameOf(h)) + "] \"" + Narrow(TextOf(h)) + "\"" +
+               (IsWindowVisible(h) ? " visible\n" : " hidden\n");
+    return out.empty() ? "  (no top-level windows)\n" : out;
+}
+
+// A block of memory inside another process, for the control messages that
+// carry pointers (tab items, toolbar texts).
+class RemoteBlock {
+public:
+    RemoteBlock(HWND window, size_t bytes) : bytes_(bytes) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_) address_ = VirtualAllocEx(process_, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    ~RemoteBlock() {
+        if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    RemoteBlock(const RemoteBlock&) = delete;
+    RemoteBlock& operator=(const RemoteBlock&) = delete;
+
+    bool Valid() const { return address_ != nullptr; }
+    char* Address(size_t offset = 0) const { return static_cast<char*>(address_) + offset; }
+    bool Write(size_t offset, const void* data, size_t n) const {
+        SIZE_T done = 0;
+        return WriteProcessMemory(process_, Address(offset), data, n, &done) && done == n;
+    }
+    bool Read(size_t offset, void* data, size_t n) const {
+        SIZE_T done = 0;
+        return ReadProcessMemory(process_, Address(offset), data, n, &done) && done == n;
+    }
+    std::wstring ReadText(size_t offset, size_t maxChars) const {
+        std::wstring text(maxChars, L'\0');
+        if (!Read(offset, text.data(), maxChars * sizeof(wchar_t))) return {};
+        text.resize(wcsnlen(text.c_str(), maxChars));
+        return text;
+    }
+
+private:
+    size_t bytes_;
+    HANDLE process_ = nullptr;
+    void* address_ = nullptr;
+};
+
+inline std::wstring TabText(HWND tabs, int index) {
+    constexpr size_t kChars = 128;
+    RemoteBlock block(tabs, sizeof(TCITEMW) + kChars * sizeof(wchar_t));
+    if (!block.Valid()) return L"<no remote memory>";
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = reinterpret_cast<wchar_t*>(block.Address(sizeof(TCITEMW)));
+    item.cchTextMax = kChars;
+    const wchar_t zero = 0;
+    block.Write(0, &item, sizeof(item));
+    block.Write(sizeof(TCITEMW), &zero, sizeof(zero));
+    if (!Send(tabs, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(block.Address())).value_or(0))
+        return L"<no item>";
+    return block.ReadText(sizeof(TCITEMW), kChars);
+}
+
+}  // namespace e2e
