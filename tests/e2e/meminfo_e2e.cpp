@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -165,6 +166,30 @@ int MemoryPercent(const PERFORMANCE_INFORMATION& pi) {
     return static_cast<int>(static_cast<double>(pi.PhysicalTotal - pi.PhysicalAvailable) /
                             static_cast<double>(pi.PhysicalTotal) * 100.0);
 }
+
+// Memory held and touched by the test itself, so the machine's load has a
+// height the graph can show: at a load of one or two percent the line lies
+// on the area's bottom edge, where no pixel of it is visible.
+class LoadBallast {
+public:
+    explicit LoadBallast(int targetPercent) {
+        const PERFORMANCE_INFORMATION pi = Performance();
+        const int now = MemoryPercent(pi);
+        if (now >= targetPercent || pi.PhysicalTotal == 0) return;
+        bytes_ = static_cast<size_t>(pi.PhysicalTotal) * pi.PageSize / 100 * (targetPercent - now);
+        block_ = VirtualAlloc(nullptr, bytes_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (block_) std::memset(block_, 0x5A, bytes_);
+    }
+    ~LoadBallast() {
+        if (block_) VirtualFree(block_, 0, MEM_RELEASE);
+    }
+    LoadBallast(const LoadBallast&) = delete;
+    LoadBallast& operator=(const LoadBallast&) = delete;
+
+private:
+    size_t bytes_ = 0;
+    void* block_ = nullptr;
+};
 
 uint64_t Kb(size_t pages, const PERFORMANCE_INFORMATION& pi) {
     return static_cast<uint64_t>(pages) * pi.PageSize / 1024;
@@ -332,6 +357,7 @@ TEST_F(MemInfoE2E, BothGraphsShowGridLineAndText) {
     HWND cpuGraph = GraphOver(main_, kCpuGraphFrame);
     ASSERT_NE(memGraph, nullptr) << "no graph over group box 1052";
     ASSERT_NE(cpuGraph, nullptr) << "no graph over group box 1044";
+    const LoadBallast ballast(20);
     Sleep(4000);  // some scroll steps with samples
     Screenshot(main_, L"meminfo_graphs");
 
