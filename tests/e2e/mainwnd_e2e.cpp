@@ -420,11 +420,13 @@ TEST_F(MainWindowE2E, StartOptimizationRunsOneRealPassToItsEnd) {
     RunRecord run;
     const bool ended = WaitUntil(
         [&] {
+            if (!IsWindow(main_)) return true;  // the program died (e.g. out of memory): stop waiting
             run.Sample(main_);
             return run.sawCancelCaption && Text(kStart) == L"Start optimization" &&
                    StartsWith(Text(kStatus), L"Bad bytes:");
         },
         600000, 100);
+    ASSERT_TRUE(IsWindow(main_)) << "the program ended during the pass; status lines:\n" << run.Lines();
     ASSERT_TRUE(ended) << "the pass did not end; status lines:\n" << run.Lines();
 
     EXPECT_TRUE(run.sawCancelCaption);
