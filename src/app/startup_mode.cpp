@@ -1,28 +1,9 @@
 #include "app/startup_mode.h"
 
-#include <climits>
-
 #include "app/cmdline.h"
+#include "settings/ini_rules.h"
 
 namespace {
-
-// Leading blanks, optional sign, digits; anything else stops the number.
-// Out-of-range values saturate instead of wrapping.
-int ParseLeadingInt(std::u16string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == u' ' || (s[i] >= u'\t' && s[i] <= u'\r'))) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
-    long long v = 0;
-    for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
-        v = v * 10 + (s[i] - u'0');
-        if (v > static_cast<long long>(INT_MAX) + 1) break;
-    }
-    if (negative) v = -v;
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
 
 bool Contains(std::u16string_view s, std::u16string_view part) {
     return s.find(part) != std::u16string_view::npos;

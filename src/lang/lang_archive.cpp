@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <new>
 
 #include "lang/lzari.h"
+#include "settings/ini_rules.h"
 
 static_assert(std::endian::native == std::endian::little, "the archive text is UTF-16LE");
 
@@ -51,21 +51,6 @@ size_t Find(const uint8_t* image, size_t size, const std::string& needle) {
     return it == last ? SIZE_MAX : static_cast<size_t>(it - first);
 }
 
-// Leading blanks, a sign and digits, as the C library reads a long;
-// saturates instead of overflowing.
-int LineNumber(const char16_t* p) {
-    while (*p == u' ' || (*p >= u'\t' && *p <= u'\r')) ++p;
-    bool negative = false;
-    if (*p == u'+' || *p == u'-') negative = *p++ == u'-';
-    long long v = 0;
-    for (; *p >= u'0' && *p <= u'9'; ++p) {
-        v = v * 10 + (*p - u'0');
-        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) return static_cast<int>(-v);
-    return v > INT_MAX ? INT_MAX : static_cast<int>(v);
-}
-
 // Walks a zero-terminated section line by line, ending each line (and a CR
 // before its LF) with a zero. For every line holding "=" calls
 // take(id, text after the first "="). A last line without LF is left alone.
@@ -79,7 +64,7 @@ void SplitLines(char16_t* p, Take take) {
         if (!*lf) return;
         *lf = 0;
         if (lf > p && lf[-1] == u'\r') lf[-1] = 0;
-        if (eq) take(LineNumber(p), eq + 1);
+        if (eq) take(ParseLeadingInt(std::u16string_view(p, static_cast<size_t>(eq - p))), eq + 1);
         p = lf + 1;
     }
 }

@@ -2,12 +2,7 @@
 
 #include <climits>
 
-std::u16string AsciiLower(std::u16string_view s) {
-    std::u16string out(s);
-    for (char16_t& c : out)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return out;
-}
+#include "app/cmdline.h"
 
 std::u16string NormalizeFolder(std::u16string_view folder) {
     std::u16string out;
@@ -17,7 +12,7 @@ std::u16string NormalizeFolder(std::u16string_view folder) {
         out.push_back(c);
     }
     if (out.empty() || out.back() != u'\\') out.push_back(u'\\');
-    return AsciiLower(out);
+    return LowerAscii(out);
 }
 
 std::u16string_view FolderOfPath(std::u16string_view path) {
@@ -39,7 +34,7 @@ std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
 }
 
 bool IsPortableExeName(std::u16string_view exeFileName) {
-    const std::u16string name = AsciiLower(exeFileName);
+    const std::u16string name = LowerAscii(exeFileName);
     for (std::u16string_view mark : {u"_p", u"_portable", u"_port"}) {
         size_t at = name.find(mark);
         if (at != std::u16string::npos && at > 0) return true;

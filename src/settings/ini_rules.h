@@ -9,10 +9,6 @@
 #include <string>
 #include <string_view>
 
-// ASCII lower-casing; the shell lower-cases the full range before calling
-// the rules, this only makes them independent of that.
-std::u16string AsciiLower(std::u16string_view s);
-
 // Appends "\" and collapses every run of backslashes to one, then
 // lower-cases (ASCII; see above).
 std::u16string NormalizeFolder(std::u16string_view folder);
