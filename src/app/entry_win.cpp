@@ -18,6 +18,8 @@
 #include "lang/lang_load_win.h"
 #include "mainwnd/main_dlg_factory_win.h"
 #include "settings/ini_settings_win.h"
+#include "settings/setting_keys.h"
+#include "settings/setting_win.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ std::u16string OwnModulePath() {
 }
 
 void ReadLanguageSetting() {
-    SetLangIndex(CIniSettings::ReadInt(CIniSettings::kProgram, L"lng", LangIndex()));
+    SetLangIndex(CIniSettings::ReadProgramInt(W(kKeyLanguage), LangIndex()));
 }
 
 }  // namespace
@@ -158,9 +160,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     // 21.
     CIniSettings::Init();
     ReadLanguageSetting();
-    const int theme = CIniSettings::ReadInt(CIniSettings::kProduct, L"by_theme", 0);
     // Stand-in: the colour themes are not built yet, so a non-zero theme is read and not applied.
-    (void)theme;
+    Settings::by_theme.Load();
     session.EnterLoop();
 
     // 22.
