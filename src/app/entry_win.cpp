@@ -25,7 +25,7 @@ namespace {
 
 constexpr wchar_t kMutexSuffix[] = L"_WETZREWZREZ";
 
-// Closes the instance mutex on every way out, and lets step 19 close it early.
+// Closes the instance mutex on every way out, and lets the installer modes close it early.
 class InstanceMutexOwner {
 public:
     ~InstanceMutexOwner() { Close(); }
@@ -79,68 +79,58 @@ void ReadLanguageSetting() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     AppState& app = App();
-    // 1. Product name for the INI section and the activation message.
+    // Product name for the INI section and the activation message.
     app.ProductName = kProductName;
-    // 2-4.
     CoInitialize(nullptr);
     app.Instance = instance;
     OleInitialize(nullptr);
-    // 5. Not every system has it; the library stays loaded for the run.
+    // Not every system has it; the library stays loaded for the run.
     if (HMODULE user32 = LoadLibraryW(L"user32.dll")) {
         using SetDpiAwareFn = BOOL(WINAPI*)();
         if (auto fn = reinterpret_cast<SetDpiAwareFn>(
                 reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware"))))
             fn();
     }
-    // 6.
     InitControls(ICC_WIN95_CLASSES | ICC_USEREX_CLASSES | ICC_COOL_CLASSES);
-    // 7-8.
     app.CommandLine = cmdLine ? U(cmdLine) : u"";
     app.DefaultLanguageIndex = DefaultLanguageIndexFromSystem();
     SetLangIndex(app.DefaultLanguageIndex);
-    // 9. The loader has already told the user.
+    // The loader has already told the user.
     if (!LoadLangArchive()) return 0;
-    // 10.
     InitControls(ICC_BAR_CLASSES | ICC_COOL_CLASSES);
 
     const std::u16string modulePath = OwnModulePath();
     const std::u16string_view exeName = ExeFileName(modulePath);
     const StartMode mode = DecideStartMode(app.CommandLine, exeName);
 
-    // 11.
     if (mode == StartMode::UpdateHandover) {
         RunUpdateHandoverStandIn();
         return 0;
     }
-    // 12.
     if (mode == StartMode::AutoupdateService) {
         CIniSettings::Init();
         ReadLanguageSetting();
         RunAutoupdateServiceStandIn();
         return 1;
     }
-    // 13-14.
     app.ActivationMessage = RegisterWindowMessageW(W(app.ProductName.c_str()));
     const std::wstring mutexName = Ws(app.ProductName) + kMutexSuffix;
 
     InstanceMutexOwner mutex;
     if (mode == StartMode::Restart) {
-        // 15. The old instance still holds the mutex while it closes.
+        // The old instance still holds the mutex while it closes.
         mutex.Create(mutexName);
     } else if (mode == StartMode::MiniBrowser) {
         app.MiniBrowserMode = true;
     } else {
-        // 16.
         mutex.Create(mutexName);
         const DWORD err = GetLastError();
         if (err == ERROR_ALREADY_EXISTS || err == ERROR_ACCESS_DENIED) {
             ActivateRunningInstance(app.ActivationMessage);
             return 0;
         }
-        // 17-18.
         ApplyCommandTokens(app.CommandLine, app);
         ApplyInstallerFileName(exeName, app);
-        // 19.
         const InstallerRun run = ChooseInstallerRun(app);
         if (run != InstallerRun::None) {
             mutex.Close();
@@ -154,17 +144,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
         }
     }
 
-    // 20.
     CMsgLoop loop;
     ModuleSession session(instance, loop);
-    // 21.
     CIniSettings::Init();
     ReadLanguageSetting();
     // Stand-in: the colour themes are not built yet, so a non-zero theme is read and not applied.
     Settings::by_theme.Load();
     session.EnterLoop();
 
-    // 22.
     if (app.MiniBrowserMode) {
         OpenMiniBrowserStandIn();
     } else {
@@ -178,7 +165,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     }
     const int result = loop.Run();
 
-    // 23.
     mutex.Close();
     return result;
 }

@@ -32,7 +32,8 @@ bool IsUsableIniArgument(std::u16string_view iniArg);
 
 enum class IniLocation { BesideExe, AppData, CommandLine };
 
-// Steps 4 to 6 of the location rules. The probe is only run when the file
+// Where the INI file lives: beside the exe when it can be kept there, else
+// the "-ini" path or the application-data file. The probe is only run when the file
 // beside the exe could be kept at all, because it writes into that file.
 IniLocation ChooseIniLocation(bool exeInTemp, bool besideIsFile, const std::function<bool()>& probe,
                               std::u16string_view iniArg);
