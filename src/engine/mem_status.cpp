@@ -38,3 +38,9 @@ std::u16string DecimalDigits(uint64_t value) {
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     return std::u16string(buf, r.ptr);
 }
+
+std::u16string SignedDecimal(int64_t value) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::u16string(buf, r.ptr);
+}

@@ -45,3 +45,5 @@ uint64_t AvailableBytes(const MemStatus& s);
 
 // Plain decimal digits, the input of the locale formatter.
 std::u16string DecimalDigits(uint64_t value);
+// The same with a minus sign for negative values, as "%d" prints them.
+std::u16string SignedDecimal(int64_t value);

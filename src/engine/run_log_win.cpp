@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/mem_status.h"
 #include "framework/wstr_win.h"
 
 namespace {
@@ -24,19 +25,6 @@ public:
     CLogLockHolder(const CLogLockHolder&) = delete;
     CLogLockHolder& operator=(const CLogLockHolder&) = delete;
 };
-
-std::u16string SignedDecimal(int n) {
-    std::u16string s;
-    long long v = n;
-    bool neg = v < 0;
-    if (neg) v = -v;
-    do {
-        s.insert(s.begin(), static_cast<char16_t>(u'0' + v % 10));
-        v /= 10;
-    } while (v);
-    if (neg) s.insert(s.begin(), u'-');
-    return s;
-}
 
 }  // namespace
 

@@ -1,16 +1,8 @@
 #include "engine/working_set_run.h"
 
-#include <charconv>
-
 namespace {
 
 constexpr char16_t kSeparator[] = u"============================================";
-
-std::u16string SignedDecimal(int64_t n) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return std::u16string(buf, r.ptr);
-}
 
 class CReport {
 public:

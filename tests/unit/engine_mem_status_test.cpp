@@ -67,3 +67,10 @@ TEST(EngineMemStatus, DecimalDigitsOfTheWholeRange) {
     EXPECT_EQ(A(DecimalDigits(1234567)), "1234567");
     EXPECT_EQ(A(DecimalDigits(UINT64_MAX)), "18446744073709551615");
 }
+
+TEST(EngineMemStatus, SignedDecimalOfTheWholeRange) {
+    EXPECT_EQ(A(SignedDecimal(0)), "0");
+    EXPECT_EQ(A(SignedDecimal(-42)), "-42");
+    EXPECT_EQ(A(SignedDecimal(INT64_MIN)), "-9223372036854775808");
+    EXPECT_EQ(A(SignedDecimal(INT64_MAX)), "9223372036854775807");
+}
