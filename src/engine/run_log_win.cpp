@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/critical_section_win.h"
 #include "engine/mem_status.h"
 #include "framework/wstr_win.h"
 
@@ -9,22 +10,10 @@ namespace {
 
 // Never deleted: a detached working-set run may still append while the
 // process ends, and must not find a destroyed lock.
-CRITICAL_SECTION& LogLock() {
-    static CRITICAL_SECTION* lock = [] {
-        auto* cs = new CRITICAL_SECTION;
-        InitializeCriticalSection(cs);
-        return cs;
-    }();
+CCriticalSection& LogLock() {
+    static CCriticalSection* lock = new CCriticalSection;
     return *lock;
 }
-
-class CLogLockHolder {
-public:
-    CLogLockHolder() { EnterCriticalSection(&LogLock()); }
-    ~CLogLockHolder() { LeaveCriticalSection(&LogLock()); }
-    CLogLockHolder(const CLogLockHolder&) = delete;
-    CLogLockHolder& operator=(const CLogLockHolder&) = delete;
-};
 
 }  // namespace
 
@@ -38,14 +27,14 @@ void EditAppend(HWND edit, std::u16string_view text) {
 
 void LogAppend(ILogSink* log, std::u16string_view text) {
     if (!log) return;
-    CLogLockHolder hold;
+    CCriticalSectionLock hold(LogLock());
     log->Append(text);
 }
 void LogNewLine(ILogSink* log) { LogAppend(log, u"\r\n"); }
 void LogNumber(ILogSink* log, int n) { LogAppend(log, SignedDecimal(n)); }
 
 void LogAppend(HWND edit, std::u16string_view text) {
-    CLogLockHolder hold;
+    CCriticalSectionLock hold(LogLock());
     EditAppend(edit, text);
 }
 void LogNewLine(HWND edit) { LogAppend(edit, u"\r\n"); }
