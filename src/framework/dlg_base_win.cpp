@@ -116,12 +116,7 @@ CDlgBase::CDlgBase() = default;
 CDlgBase::~CDlgBase() {
     // A window still alive here would call into a half-destroyed object.
     if (window && IsWindow(window)) DestroyWindow(window);
-    {
-        CCriticalSectionLock lock(CreationLock());
-        auto& list = CreationList();
-        list.erase(std::remove_if(list.begin(), list.end(), [this](const PendingDialog& p) { return p.dlg == this; }),
-                   list.end());
-    }
+    WithdrawFromBinding();
     iconLoader.reset();
 }
 
@@ -132,6 +127,13 @@ void CDlgBase::EnlistForBinding() {
     CCriticalSectionLock lock(CreationLock());
     auto& list = CreationList();
     list.insert(list.begin(), PendingDialog{this, GetCurrentThreadId()});
+}
+
+void CDlgBase::WithdrawFromBinding() {
+    CCriticalSectionLock lock(CreationLock());
+    auto& list = CreationList();
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const PendingDialog& p) { return p.dlg == this; }),
+               list.end());
 }
 
 HWND CDlgBase::Create(UINT dialogTemplateId) {
@@ -146,13 +148,8 @@ HWND CDlgBase::Create(UINT dialogTemplateId) {
     }
     EnlistForBinding();
     HWND hwnd = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(dialogTemplateId), nullptr, StartDialogProc, 0);
-    if (!hwnd) {
-        // Nothing took the entry: take it back so no later window binds to it.
-        CCriticalSectionLock lock(CreationLock());
-        auto& list = CreationList();
-        list.erase(std::remove_if(list.begin(), list.end(), [this](const PendingDialog& p) { return p.dlg == this; }),
-                   list.end());
-    }
+    // Nothing took the entry: take it back so no later window binds to it.
+    if (!hwnd) WithdrawFromBinding();
     return hwnd;
 }
 
@@ -163,12 +160,7 @@ HWND CDlgBase::CreateFromMemory(UINT dialogTemplateId, const void* dialogTemplat
     EnlistForBinding();
     HWND hwnd = CreateDialogIndirectParamW(Instance(), static_cast<LPCDLGTEMPLATEW>(dialogTemplate), nullptr,
                                            StartDialogProc, 0);
-    if (!hwnd) {
-        CCriticalSectionLock lock(CreationLock());
-        auto& list = CreationList();
-        list.erase(std::remove_if(list.begin(), list.end(), [this](const PendingDialog& p) { return p.dlg == this; }),
-                   list.end());
-    }
+    if (!hwnd) WithdrawFromBinding();
     return hwnd;
 }
 

@@ -154,6 +154,7 @@ private:
     INT_PTR HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     bool BaseMap(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void EnlistForBinding();
+    void WithdrawFromBinding();
     void SetWindowIcons();
     void CreateToolbars();
     void SetStatusLinkTarget(HFONT font);
