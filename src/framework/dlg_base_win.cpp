@@ -220,7 +220,6 @@ void CDlgBase::ReleaseWindowResources() {
     cmdBar.OnOwnerDestroyed();
     captionBar = nullptr;
     statusBar = nullptr;
-    captionImages = nullptr;
     captionImageList.Reset();
     statusImageList.Reset();
 }

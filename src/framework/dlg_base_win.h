@@ -167,11 +167,9 @@ private:
 
     const void* templateData = nullptr;
     size_t templateSize = 0;
-    HIMAGELIST captionImages = nullptr;  // read by the icon loader
-    CImageListOwner captionImageList;
+    CImageListOwner captionImageList;  // read by the icon loader
     CImageListOwner statusImageList;
     std::wstring tooltipBuffer;
-    CGdiObject<HFONT> statusLinkFont;
     bool registered = false;
 };
 

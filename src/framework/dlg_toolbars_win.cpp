@@ -132,10 +132,9 @@ void CDlgBase::CreateToolbars() {
     // bitmapImages is no longer shown; it goes with this scope.
     if (captionBar) {
         // 9.
-        captionImages = captionImageList.Get();
-        if (captionImages) {
+        if (captionImageList) {
             CIconHandle icon(LoadSmallIcon(instance, 234));
-            if (icon) ImageList_ReplaceIcon(captionImages, 1, icon.Get());
+            if (icon) ImageList_ReplaceIcon(captionImageList.Get(), 1, icon.Get());
         }
         // 10.
         DeleteButtonByCommand(captionBar, 32906);

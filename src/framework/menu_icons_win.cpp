@@ -65,8 +65,8 @@ void CDlgBase::LoadMenuIcons() {
     shellIcons(265, {32817, 32818});
     shellIcons(14, {33206, 44992, 32914, 32821, 32913});
     shellIcons(1001, {32915});
-    if (captionImages) {
-        CIconHandle icon(ImageList_GetIcon(captionImages, 0, ILD_NORMAL));
+    if (captionImageList) {
+        CIconHandle icon(ImageList_GetIcon(captionImageList.Get(), 0, ILD_NORMAL));
         Enter(bar, icon.Get(), {1132});
     }
     CIconHandle notepad(ExecutableIcon(SystemFolderFile(L"notepad.exe")));
