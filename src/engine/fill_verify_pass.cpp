@@ -1,5 +1,7 @@
 #include "engine/fill_verify_pass.h"
 
+#include <algorithm>
+
 #include "engine/speed_meter.h"
 #include "engine/sweep.h"
 
@@ -9,7 +11,7 @@ CFillVerifyPass::CFillVerifyPass(IPassHost& host, IPassView& view, TextSource te
       m_text(text),
       m_config(config),
       m_blockWords(config.blockBytes / sizeof(uint32_t)),
-      m_sliceWords(config.sliceBytes / sizeof(uint32_t) ? config.sliceBytes / sizeof(uint32_t) : 1) {}
+      m_sliceWords(std::max<size_t>(config.sliceBytes / sizeof(uint32_t), 1)) {}
 
 IPassView& CFillVerifyPass::View() {
     // While paused nothing changes on screen.
@@ -35,24 +37,29 @@ void CFillVerifyPass::UpdateLoadProgress(MemStatus& status) {
     View().SetProgress(v);
 }
 
-// One ascending sweep, cut into slices so that a pause takes hold promptly.
+namespace {
+// One ascending sweep over a block, cut into slices so that a pause takes
+// hold promptly.
+template <class Fn>
+void ForEachSlice(IPassHost& host, size_t words, size_t sliceWords, Fn&& fn) {
+    for (size_t done = 0; done < words; done += sliceWords) {
+        host.WaitWhilePaused();
+        fn(done, std::min(sliceWords, words - done));
+    }
+}
+}  // namespace
+
 void CFillVerifyPass::WriteBlock(uint32_t* words) {
     const uint32_t pattern = PatternWord(m_patternByte);
-    for (size_t done = 0; done < m_blockWords; done += m_sliceWords) {
-        m_host.WaitWhilePaused();
-        size_t n = m_blockWords - done < m_sliceWords ? m_blockWords - done : m_sliceWords;
-        WriteSweep(words + done, n, pattern);
-    }
+    ForEachSlice(m_host, m_blockWords, m_sliceWords,
+                 [&](size_t at, size_t n) { WriteSweep(words + at, n, pattern); });
 }
 
 uint64_t CFillVerifyPass::VerifyBlock(const uint32_t* words) {
     const uint32_t pattern = PatternWord(m_patternByte);
     uint64_t bad = 0;
-    for (size_t done = 0; done < m_blockWords; done += m_sliceWords) {
-        m_host.WaitWhilePaused();
-        size_t n = m_blockWords - done < m_sliceWords ? m_blockWords - done : m_sliceWords;
-        bad += VerifySweep(words + done, n, pattern);
-    }
+    ForEachSlice(m_host, m_blockWords, m_sliceWords,
+                 [&](size_t at, size_t n) { bad += VerifySweep(words + at, n, pattern); });
     return bad;
 }
 
