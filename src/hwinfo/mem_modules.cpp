@@ -1,6 +1,6 @@
 #include "hwinfo/mem_modules.h"
 
-#include <charconv>
+#include "engine/mem_status.h"
 
 namespace {
 
@@ -23,12 +23,7 @@ void ReadNumber(IWmiObject& object, const char16_t* name, int64_t& field) {
 }
 
 // "%d" of the low 32 bits.
-std::u16string Decimal32(int64_t value) {
-    const auto low = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-    char buf[16];
-    const auto end = std::to_chars(buf, buf + sizeof buf, low).ptr;
-    return std::u16string(buf, end);
-}
+std::u16string Decimal32(int64_t value) { return SignedDecimal(static_cast<int32_t>(value)); }
 
 }  // namespace
 
