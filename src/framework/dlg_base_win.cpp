@@ -418,7 +418,7 @@ void CDlgBase::SetAutostartState(bool on) {
 // ---------------------------------------------------------------------------
 // Initialisation
 
-void CDlgBase::SetWindowIcons() {
+void SetAppWindowIcons(HWND window) {
     auto load = [](int cx, int cy) {
         return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(kAppIconResource), IMAGE_ICON, cx, cy,
                                              LR_DEFAULTCOLOR | LR_SHARED));
@@ -448,7 +448,7 @@ LRESULT CDlgBase::OnInitDialog() {
     alwaysOnTop = false;
     CenterOverOwner(window, nullptr);
     // 5.
-    SetWindowIcons();
+    SetAppWindowIcons(window);
     // 6.
     if (trayMode) {
         TrayIcon().SetOwner(window);

@@ -155,7 +155,6 @@ private:
     bool BaseMap(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void EnlistForBinding();
     void WithdrawFromBinding();
-    void SetWindowIcons();
     void CreateToolbars();
     void SetStatusLinkTarget(HFONT font);
     void ReleaseWindowResources();
@@ -184,6 +183,8 @@ void ApplyTemplateZoom(HWND window, const void* dialogTemplate, size_t size, dou
 void CenterOverOwner(HWND window, HWND centerOn);
 // Sets a toolbar button's text and gives it the autosize style.
 void SetToolbarButtonText(HWND toolbar, int commandId, const std::u16string& text);
+// Gives a window the program's shared big and small icon.
+void SetAppWindowIcons(HWND window);
 // Fills control 1133 of a dialog with the header banner.
 void DrawHeaderBanner(HWND window);
 // Deletes the banner bitmap DrawHeaderBanner gave the dialog (at window end).

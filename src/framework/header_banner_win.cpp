@@ -113,18 +113,6 @@ IStream* StreamOnResource(HINSTANCE instance) {
     return stream;
 }
 
-void SetIcons(HWND window) {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    auto load = [instance](int cx, int cy) {
-        return static_cast<HICON>(
-            LoadImageW(instance, MAKEINTRESOURCEW(kAppIconResource), IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR | LR_SHARED));
-    };
-    SendMessageW(window, WM_SETICON, ICON_SMALL,
-                 reinterpret_cast<LPARAM>(load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON))));
-    SendMessageW(window, WM_SETICON, ICON_BIG,
-                 reinterpret_cast<LPARAM>(load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON))));
-}
-
 // Draws the image stretched over a new w x h bottom-up 32-bit DIB section.
 HBITMAP RenderBanner(const CGdiPlus& gdip, GpImage* image, int w, int h) {
     UINT iw = 0, ih = 0;
@@ -190,7 +178,7 @@ void DrawHeaderBanner(HWND window) {
         if (previous && previous != ours && previous != original) DeleteObject(previous);
     }
     // 5.
-    SetIcons(window);
+    SetAppWindowIcons(window);
     // 6.
     if (image) gdip.disposeImage(image);
     stream->Release();
