@@ -74,18 +74,6 @@ bool AnswersDirectly(UINT msg) {
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
-std::wstring OwnExePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 RECT ChildRect(HWND parent, int id) {
     RECT rc{};
     if (HWND child = GetDlgItem(parent, id)) {
@@ -106,6 +94,18 @@ bool RunsUnderWow64() {
 }
 
 }  // namespace
+
+std::wstring OwnExePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
 
 void SetSharedCommandHandler(SharedCommandHandler handler) { g_sharedHandler = handler; }
 

@@ -179,6 +179,8 @@ double ZoomPercent(int level);
 void ApplyTemplateZoom(HWND window, UINT templateId, double percent);
 // The same from a template in memory (extended format).
 void ApplyTemplateZoom(HWND window, const void* dialogTemplate, size_t size, double percent);
+// The full path of the running executable, of any length.
+std::wstring OwnExePath();
 // Places a window over another (or its parent/owner, or the work area), clamped to the area.
 void CenterOverOwner(HWND window, HWND centerOn);
 // Sets a toolbar button's text and gives it the autosize style.

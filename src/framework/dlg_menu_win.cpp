@@ -26,19 +26,13 @@ std::u16string ReplaceAll(std::u16string text, std::u16string_view what, std::u1
     return text;
 }
 
-std::wstring ExePath() {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::wstring(path, n < MAX_PATH ? n : 0);
-}
-
 // The uninstall text names this executable, once the switch is taken out.
 bool NamesThisProgram(const std::u16string& text) {
     if (text.empty()) return false;
     std::wstring command = Ws(text);
     for (size_t pos; (pos = command.find(kUninstallSwitch)) != std::wstring::npos;)
         command.erase(pos, std::size(kUninstallSwitch) - 1);
-    return lstrcmpiW(command.c_str(), ExePath().c_str()) == 0;
+    return lstrcmpiW(command.c_str(), OwnExePath().c_str()) == 0;
 }
 
 std::u16string RegisteredUninstallString() {
