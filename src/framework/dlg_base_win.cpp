@@ -74,15 +74,6 @@ bool AnswersDirectly(UINT msg) {
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
-RECT ChildRect(HWND parent, int id) {
-    RECT rc{};
-    if (HWND child = GetDlgItem(parent, id)) {
-        GetWindowRect(child, &rc);
-        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
-    }
-    return rc;
-}
-
 bool Is64BitProcess() { return sizeof(void*) == 8; }
 
 bool RunsUnderWow64() {
@@ -105,6 +96,15 @@ std::wstring OwnExePath() {
         }
         path.resize(path.size() * 2);
     }
+}
+
+RECT DialogItemRect(HWND parent, int id) {
+    RECT rc{};
+    if (HWND child = GetDlgItem(parent, id)) {
+        GetWindowRect(child, &rc);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
+    }
+    return rc;
 }
 
 void SetSharedCommandHandler(SharedCommandHandler handler) { g_sharedHandler = handler; }
@@ -461,7 +461,7 @@ LRESULT CDlgBase::OnInitDialog() {
     CIniSettings::ReadProgramString(L"Toop", toop, CIniSettings::kMaxText);
     if (lstrcmpW(toop, L"1") == 0) SendMessageW(window, WM_COMMAND, kCmdAlwaysOnTop, 0);
     // 12. Command bar under the banner separator.
-    cmdBar.top = ChildRect(window, kIdBannerSeparator).bottom;
+    cmdBar.top = DialogItemRect(window, kIdBannerSeparator).bottom;
     cmdBar.SetHeight(GetSystemMetrics(SM_CYSMICON));
     cmdBar.InitFonts();
     cmdBar.Create(window);
@@ -500,7 +500,7 @@ LRESULT CDlgBase::OnInitDialog() {
 // Texts and layout
 
 int CDlgBase::PlaceholderHeight() const {
-    const RECT rc = ChildRect(window, kIdBarPlaceholder);
+    const RECT rc = DialogItemRect(window, kIdBarPlaceholder);
     return rc.bottom - rc.top;
 }
 
@@ -601,7 +601,7 @@ void CDlgBase::LayoutBars() {
     }
     // 6.
     if (statusBar) {
-        const RECT rc = ChildRect(window, kIdStatusLine);
+        const RECT rc = DialogItemRect(window, kIdStatusLine);
         SetWindowPos(statusBar, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         SendMessageW(statusBar, TB_SETBUTTONSIZE, 0, MAKELPARAM(h, h));

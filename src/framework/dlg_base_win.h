@@ -179,6 +179,9 @@ double ZoomPercent(int level);
 void ApplyTemplateZoom(HWND window, UINT templateId, double percent);
 // The same from a template in memory (extended format).
 void ApplyTemplateZoom(HWND window, const void* dialogTemplate, size_t size, double percent);
+// A dialog item's window rectangle in the dialog's client coordinates; empty
+// when there is no such item.
+RECT DialogItemRect(HWND dialog, int id);
 // The full path of the running executable, of any length.
 std::wstring OwnExePath();
 // Places a window over another (or its parent/owner, or the work area), clamped to the area.

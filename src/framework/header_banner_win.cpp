@@ -147,9 +147,7 @@ void DrawHeaderBanner(HWND window) {
     HWND control = GetDlgItem(window, kIdBanner);
     if (!control) return;
     // 1.
-    RECT rc{};
-    GetWindowRect(control, &rc);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rc), 2);
+    const RECT rc = DialogItemRect(window, kIdBanner);
     const int w = rc.right - rc.left;
     const int h = rc.bottom - rc.top;
     if (w <= 0 || h <= 0) return;

@@ -42,10 +42,8 @@ void AppendEntries(HMENU menu, const std::vector<MenuEntry>& entries) {
     }
 }
 
-Rect ClientRectOf(HWND dialog, HWND child) {
-    RECT r{};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+Rect ItemRectOf(HWND dialog, int id) {
+    const RECT r = DialogItemRect(dialog, id);
     return Rect{r.left, r.top, r.right, r.bottom};
 }
 
@@ -173,8 +171,7 @@ void CMainDlg::ShowPage(int index) {
     ShowItem(window, kIdModules, shown.modules);
     // 2.
     HWND modules = GetDlgItem(window, kIdModules);
-    const Rect box = ModulesBoxRect(ClientRectOf(window, GetDlgItem(window, kIdProgress)),
-                                    ClientRectOf(window, GetDlgItem(window, kIdRepeatCombo)));
+    const Rect box = ModulesBoxRect(ItemRectOf(window, kIdProgress), ItemRectOf(window, kIdRepeatCombo));
     SetWindowPos(modules, nullptr, box.left, box.top, box.Width(), box.Height(), 0);
     // 3.
     memoryInfo.OnPageShown(window, index);

@@ -1,6 +1,7 @@
 #include "mainwnd/memory_view_win.h"
 
 #include "engine/mem_status_win.h"
+#include "framework/dlg_base_win.h"
 #include "framework/wstr_win.h"
 #include "hwinfo/mem_modules_win.h"
 #include "lang/lang_archive.h"
@@ -11,21 +12,13 @@ namespace {
 
 constexpr int kMemInfoPage = 1;
 
-// The window rectangle of a dialog item in the dialog's client coordinates.
-RECT ItemRect(HWND dialog, int id) {
-    RECT r{};
-    GetWindowRect(GetDlgItem(dialog, id), &r);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 std::u16string Label(int textId) {
     const char16_t* s = LangText(textId);
     return s ? s : u"";
 }
 
 void InitGraph(CGraphCtrl& graph, HWND dialog, int frameId) {
-    graph.Create(dialog, ItemRect(dialog, frameId));
+    graph.Create(dialog, DialogItemRect(dialog, frameId));
     graph.InitSurface();
 }
 
