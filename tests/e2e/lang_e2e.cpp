@@ -25,13 +25,9 @@ using namespace e2e;
 
 namespace {
 
-constexpr UINT kSysCmdExit = 17;
 constexpr int kMainDialog = 332;
 constexpr int kMaxTextId = 1000;
 
-constexpr int kIdTabs = 1119;
-constexpr int kIdStart = 1130;
-constexpr int kIdLog = 1204;
 constexpr int kTextStart = 13;
 constexpr int kTextTabOptimization = 40;
 constexpr int kTextTabInfo = 41;
@@ -345,10 +341,10 @@ TEST_P(LanguageE2E, MainWindowShowsTheLanguageSetInTheIniFile) {
         std::wstring shown;
         int textId;
     };
-    HWND tabs = GetDlgItem(main, kIdTabs);
+    HWND tabs = GetDlgItem(main, kTabs);
     const Caption captions[] = {
-        {"start button", ControlText(main, kIdStart), kTextStart},
-        {"run log", ControlText(main, kIdLog), kTextReady},
+        {"start button", ControlText(main, kStart), kTextStart},
+        {"run log", ControlText(main, kLog), kTextReady},
         {"first tab", TabText(tabs, 0), kTextTabOptimization},
         {"second tab", TabText(tabs, 1), kTextTabInfo},
     };

@@ -12,9 +12,17 @@
 
 namespace e2e {
 
+// Wine's first start of a program in a fresh prefix can take several seconds.
 inline constexpr DWORD kWindowMs = 30000;
 inline constexpr DWORD kExitMs = 15000;
 inline constexpr DWORD kChangeMs = 10000;
+
+// Controls and codes of the main window used by several suites.
+inline constexpr int kTabs = 1119;
+inline constexpr int kStart = 1130;
+inline constexpr int kModules = 1023;
+inline constexpr int kLog = 1204;
+inline constexpr UINT kSysCmdExit = 17;
 
 inline WindowPred MainDialog() { return AllOf({DialogClass(), TitleStartsWith(L"Mnemora 1.06")}); }
 inline WindowPred VisibleMainDialog() { return AllOf({MainDialog(), Visible()}); }

@@ -22,13 +22,9 @@ namespace {
 
 
 // Control and command ids of the main window.
-constexpr int kTabs = 1119;
-constexpr int kStart = 1130;
 constexpr int kPause = 1131;
 constexpr int kRepeat = 1000;
 constexpr int kProgress = 1063;
-constexpr int kModules = 1023;
-constexpr int kLog = 1204;
 constexpr int kStatus = 44964;
 constexpr UINT kTrayCallback = WM_APP + 100;
 constexpr WORD kCmdAlwaysOnTop = 32905;

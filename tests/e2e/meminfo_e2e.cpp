@@ -24,9 +24,6 @@ using namespace e2e;
 namespace {
 
 
-constexpr int kTabs = 1119;
-constexpr int kStart = 1130;
-constexpr int kModules = 1023;
 constexpr int kMemGraphFrame = 1052;
 constexpr int kCpuGraphFrame = 1044;
 

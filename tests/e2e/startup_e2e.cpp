@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "driver.h"
+#include "main_window.h"
 
 using namespace e2e;
 
@@ -12,28 +13,13 @@ namespace {
 const std::string kStartMarker = "\n<!- ------SDSGDGSDHREETETBCNMJUKR----------\n";
 const std::string kEndMarker = "\n-------SDSGDGSDHREETETBCNMJUKR-------- -->\n";
 
-// Wine's first start of a program in a fresh prefix can take several seconds.
-constexpr DWORD kWindowMs = 30000;
-constexpr DWORD kExitMs = 15000;
 // How long a window that must stay hidden is watched.
 constexpr DWORD kStayHiddenMs = 3000;
 
-constexpr UINT kSysCmdExit = 17;
 
-WindowPred MainDialog() { return AllOf({DialogClass(), TitleStartsWith(L"Mnemora 1.06")}); }
-WindowPred VisibleMainDialog() { return AllOf({MainDialog(), Visible()}); }
 
 bool HasVisibleWindow(DWORD pid) { return FindWindowOf(pid, Visible()) != nullptr; }
 
-// The windows of a process, for failure messages.
-std::string Describe(DWORD pid) {
-    std::string out;
-    for (HWND h : TopLevelWindows(pid)) {
-        out += "  [" + Narrow(ClassNameOf(h)) + "] \"" + Narrow(TextOf(h)) + "\"" +
-               (IsWindowVisible(h) ? " visible\n" : " hidden\n");
-    }
-    return out.empty() ? "  (no top-level windows)\n" : out;
-}
 
 // The finished main window creates its toolbars at run time; the start-up
 // stand-in dialog has none.

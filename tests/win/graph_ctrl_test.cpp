@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "message_pump.h"
+
 #include <string>
 #include <vector>
 
@@ -17,14 +19,6 @@ constexpr COLORREF kCyan = RGB(0, 255, 255);
 constexpr int kWidth = 120;
 constexpr int kHeight = 60;
 
-void Pump(DWORD ms) {
-    const DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(5);
-    } while (GetTickCount() - start < ms);
-}
 
 // A plain top-level parent, hidden; the graph does not need to be on screen
 // to draw into its own image.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "message_pump.h"
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -56,15 +58,6 @@ std::vector<ModuleFacts> ReadModules(CWmiQuery& q) {
     return modules;
 }
 
-// Runs the calling thread's messages for a while.
-void Pump(DWORD ms) {
-    const DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(5);
-    } while (GetTickCount() - start < ms);
-}
 
 // A message-only window that counts the sampler's command.
 class CommandCounter {
