@@ -4,10 +4,6 @@
 // of the real piece so start-up can be exercised end to end.
 #include <windows.h>
 
-// Stand-in for the installer, uninstaller and portable installer.
-void RunInstallerStandIn();
-void RunUninstallerStandIn();
-void RunPortableInstallerStandIn();
 // Stand-in for the update hand-over of a downloaded update.
 void RunUpdateHandoverStandIn();
 // Stand-in for the autoupdate service window and its own loop.

@@ -1,6 +1,7 @@
 #include "mainwnd/shared_commands_win.h"
 
 #include "framework/dlg_base_win.h"
+#include "installer/uninstall_commands_win.h"
 #include "mainwnd/main_dlg_win.h"
 
 bool HandleSharedCommand(CDlgBase& dlg, WPARAM wParam, LPARAM) {
@@ -11,6 +12,13 @@ bool HandleSharedCommand(CDlgBase& dlg, WPARAM wParam, LPARAM) {
             return true;
         }
         return false;
+    case kCmdUninstallElevated:
+    case kCmdUninstallRegistered:
+        if (StartRegisteredUninstaller(dlg.UninstallCommand(), wParam == kCmdUninstallElevated)) dlg.CloseApp(false);
+        return true;
+    case kCmdUninstallThisCopy:
+        UninstallThisCopy();
+        return true;
     default: return false;
     }
 }
