@@ -28,6 +28,18 @@ bool TestHklm() {
     return ok;
 }
 
+// Unknown counts as not elevated for our own process and as such for the shell
+// (the caller then takes the careful way).
+bool TokenElevated(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return false;
+    TOKEN_ELEVATION e{};
+    DWORD got = 0;
+    const bool ok = GetTokenInformation(token, TokenElevation, &e, sizeof(e), &got) != FALSE;
+    CloseHandle(token);
+    return ok && e.TokenIsElevated != 0;
+}
+
 DriveKind KindOf(UINT type) {
     switch (type) {
     case DRIVE_REMOVABLE: return DriveKind::Removable;
@@ -52,13 +64,16 @@ public:
         return hklm_ == 1;
     }
     bool RunsElevated() override {
-        HANDLE token = nullptr;
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-        TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
-        DWORD got = 0;
-        const bool ok = GetTokenInformation(token, TokenElevationType, &type, sizeof(type), &got) != FALSE;
-        CloseHandle(token);
-        return ok && type == TokenElevationTypeFull;
+        if (!TokenElevated(GetCurrentProcess())) return false;
+        HWND shell = GetShellWindow();
+        if (!shell) shell = FindWindowW(L"Shell_TrayWnd", nullptr);
+        DWORD pid = 0;
+        if (!shell || !GetWindowThreadProcessId(shell, &pid) || pid == 0) return true;
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        if (!process) return true;
+        const bool shellElevated = TokenElevated(process);
+        CloseHandle(process);
+        return !shellElevated;
     }
     std::wstring ShellFolder(int csidl) override {
         wchar_t buf[MAX_PATH] = {};

@@ -17,9 +17,9 @@ public:
     // machine-wide one (a value under HKEY_LOCAL_MACHINE).
     virtual bool IsAdminHkcr() = 0;
     virtual bool IsAdminHklm() = 0;
-    // Whether this process runs with the elevated half of a split (UAC) token:
-    // then a normal process of the same user has fewer rights, and nothing this
-    // process runs may come from a place that process can write.
+    // Whether this process runs elevated above the user's shell: then normal
+    // processes of the same user have fewer rights, and nothing this process
+    // runs may come from a place they can write.
     virtual bool RunsElevated() = 0;
     // A shell folder by CSIDL, without creating it; empty when unknown.
     virtual std::wstring ShellFolder(int csidl) = 0;

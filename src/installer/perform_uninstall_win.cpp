@@ -9,6 +9,7 @@
 #include "installer/install_env_win.h"
 #include "installer/install_files_win.h"
 #include "installer/install_rules.h"
+#include "installer/script_runner_win.h"
 #include "installer/self_removal_win.h"
 #include "installer/shortcut_win.h"
 #include "installer/uninstall_entry_win.h"
@@ -101,10 +102,20 @@ void FinishUninstall(HWND dialog) {
     const bool elevated = env.IsAdminHkcr();
     OpenUninstallPage(Ws(UninstallPageAddress(Us(RegionalSiteAddress()), App().ProductName)), elevated);
 
-    // The copy runs from the private folder its first stage made.
+    RemoveUninstallerCopy();
+}
+
+void RemoveUninstallerCopy() {
+    IInstallEnv& env = InstallEnv();
     SelfRemoval plan;
     plan.exe = env.ExePath();
     plan.scriptFolder = Ws(ParentFolder(Us(plan.exe)));
+    // Only the first stage's copy: its own folder, made for it in the temporary folder.
+    const std::u16string name = LeafName(Us(plan.exe));
+    const bool copyName = SameFilePath(name, UninstallCopyName(App().ProductName, true)) ||
+                          SameFilePath(name, UninstallCopyName(App().ProductName, false));
+    const bool inTemp = SameFilePath(ParentFolder(Us(plan.scriptFolder)), Us(env.TempFolder()));
+    if (!copyName || !inTemp || !IsPrivateFolderName(LeafName(Us(plan.scriptFolder)))) return;
     plan.scriptBase = Ws(App().ProductName);
     plan.removeScriptFolder = true;
     plan.elevated = env.RunsElevated();

@@ -12,3 +12,7 @@ bool PerformUninstall(HWND dialog, const std::wstring& folder);
 // After a successful uninstall: hides the dialog, opens the uninstall page and
 // arranges the removal of the running uninstaller copy.
 void FinishUninstall(HWND dialog);
+
+// Arranges the removal of the running program when it is an uninstaller copy
+// in a private folder of the temporary folder (the first stage's copy).
+void RemoveUninstallerCopy();

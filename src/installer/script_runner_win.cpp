@@ -41,6 +41,14 @@ std::wstring CreatePrivateFolder(const std::wstring& parent) {
     return {};
 }
 
+bool IsPrivateFolderName(std::u16string_view name) {
+    constexpr std::u16string_view prefix = u"Mnemora-";
+    if (name.size() != prefix.size() + 24 || name.substr(0, prefix.size()) != prefix) return false;
+    for (char16_t c : name.substr(prefix.size()))
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+    return true;
+}
+
 bool ToAnsiExactly(const std::u16string& text, std::string& out) {
     out.clear();
     if (text.empty()) return true;

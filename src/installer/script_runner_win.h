@@ -7,6 +7,9 @@
 // other process can have planted anything in it); empty on failure.
 std::wstring CreatePrivateFolder(const std::wstring& parent);
 
+// Whether a folder name has the form CreatePrivateFolder gives.
+bool IsPrivateFolderName(std::u16string_view name);
+
 // The text in the ANSI code page; false when a character has no exact form
 // there (a substitute such as "?" could act as a wildcard).
 bool ToAnsiExactly(const std::u16string& text, std::string& out);

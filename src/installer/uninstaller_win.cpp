@@ -44,7 +44,10 @@ private:
         if (!self) return FALSE;
         switch (msg) {
         case WM_COMMAND: self->OnCommand(LOWORD(wParam), HIWORD(wParam)); break;
-        case WM_CLOSE: self->End(0); break;
+        case WM_CLOSE:
+            RemoveUninstallerCopy();
+            self->End(0);
+            break;
         case WM_DESTROY: ReleaseHeaderBanner(hwnd); break;
         default: break;
         }
@@ -78,6 +81,7 @@ private:
             FinishUninstall(window_);
             End(1);
         } else if (id == IDCANCEL) {
+            RemoveUninstallerCopy();
             End(1);
         } else if (id == kLanguage && notification == CBN_SELENDOK) {
             const int lang = SelectedLanguage(GetDlgItem(window_, kLanguage));
