@@ -426,7 +426,8 @@ TEST_P(UninstallThisCopyE2E, RemovesOnlyItselfAndLeavesNoInterpreterRunning) {
     EXPECT_EQ(MessageBoxText(ask), L"Uninstall?");
     ASSERT_TRUE(ClickButton(ask, IDYES));
     if (!c.removable) {
-        HWND box = WaitForWindow(p.Pid(), AllOf({DialogClass(), Visible()}), kWindowMs);
+        HWND box = WaitForWindow(p.Pid(), AllOf({DialogClass(), Visible(), [&](HWND h) { return h != main && h != ask; }}),
+                                 kWindowMs);
         ASSERT_NE(box, nullptr) << Describe(p.Pid());
         EXPECT_NE(MessageBoxText(box).find(L"could not arrange its own removal"), std::wstring::npos)
             << Narrow(MessageBoxText(box));
