@@ -49,7 +49,15 @@ std::wstring LinkTarget(const std::wstring& linkFile) {
     CComRef<IPersistFile> file;
     if (!MakeLink(link, file)) return {};
     if (FAILED(file->Load(linkFile.c_str(), 0))) return {};
+    // The item list keeps every character of the target; the stored path
+    // text may have lost those outside the ANSI code page.
     wchar_t path[MAX_PATH] = {};
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (SUCCEEDED(link->GetIDList(&items)) && items) {
+        const bool ok = SHGetPathFromIDListW(items, path) && path[0];
+        CoTaskMemFree(items);
+        if (ok) return path;
+    }
     if (link->GetPath(path, MAX_PATH, nullptr, SLGP_UNCPRIORITY) != S_OK) return {};
     return path;
 }
