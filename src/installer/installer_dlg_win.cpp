@@ -41,10 +41,10 @@ private:
     };
     static const Command kCommands[];
 
-    static INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The command table is defined after the class, so the lookup is too.
     void Dispatch(int id, int notification);
 
-    static INT_PTR CALLBACK ProcBody(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    static INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg == WM_INITDIALOG) {
             auto* self = reinterpret_cast<CInstallerDlg*>(lParam);
             SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
@@ -194,10 +194,6 @@ const CInstallerDlg::Command CInstallerDlg::kCommands[] = {
     {kAdmin, BN_CLICKED, &CInstallerDlg::OnAdmin}, {kPortable, BN_CLICKED, &CInstallerDlg::OnPortable},
     {IDOK, -1, &CInstallerDlg::OnInstall},         {IDCANCEL, -1, &CInstallerDlg::OnCancel},
 };
-
-INT_PTR CALLBACK CInstallerDlg::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return ProcBody(hwnd, msg, wParam, lParam);
-}
 
 void CInstallerDlg::Dispatch(int id, int notification) {
     for (const Command& c : kCommands)

@@ -297,7 +297,8 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(ExePath().empty()) << "MNEMORA_EXE is not set";
         ASSERT_FALSE(BuildDir().empty()) << "MNEMORA_BUILD is not set";
-        ASSERT_FALSE(ProcessRuns(L"cmd.exe")) << "a cmd.exe runs before the test";
+        // An earlier test's self-removal script may still be finishing.
+        ASSERT_TRUE(WaitUntil([] { return !ProcessRuns(L"cmd.exe"); }, kGoneMs, 200)) << "a cmd.exe runs before the test";
     }
     PrefixBackup backup_;
 };
