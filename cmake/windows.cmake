@@ -24,8 +24,6 @@ add_link_options(-Wl,--no-insert-timestamp)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   add_link_options(-Wl,--large-address-aware)
 endif()
-# Release builds link the exe stripped (scripts/release.sh).
-option(MNEMORA_STRIP "Link Mnemora.exe without symbols and debug sections" OFF)
 
 # The version resource takes the product version from the archive's
 # language-independent text 19 ("Mnemora 1.06"), the one source of truth.
@@ -83,9 +81,6 @@ target_link_libraries(mnemora_shell PUBLIC mnemora_core ${MNEMORA_WIN_LIBS})
 add_executable(Mnemora WIN32 ${MNEMORA_ENTRY_SRC} ${CMAKE_SOURCE_DIR}/resources/Mnemora.rc)
 target_link_libraries(Mnemora PRIVATE mnemora_shell)
 target_link_options(Mnemora PRIVATE -municode -static)
-if(MNEMORA_STRIP)
-  target_link_options(Mnemora PRIVATE -s)
-endif()
 add_dependencies(Mnemora langarc)
 set_target_properties(Mnemora PROPERTIES OUTPUT_NAME Mnemora RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 

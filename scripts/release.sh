@@ -10,6 +10,8 @@
 #   --check-reproducible   build the x64 exe a second time from a copy of the
 #                          tree at another path into another build folder and
 #                          fail unless both are byte-identical
+#   --reference X64 X86    instead: compare the release exes with these exes of
+#                          another build of the same commit (stripped the same way)
 # Environment:
 #   SOURCE_DATE_EPOCH      time stamp for anything time-dependent (default:
 #                          the commit time of HEAD)
@@ -17,17 +19,20 @@
 #   MNEMORA_E2E_DRIVER     an existing e2e_tests.exe (skips that build)
 #   MNEMORA_E2E_BUILD      build tree whose Wine prefix the start check uses
 #   MNEMORA_RELEASE_NO_E2E=1  skip the start check
+#   MNEMORA_RELEASE_X86_NO_START=1  start only the x64 exe (no 32-bit Wine)
 #   JOBS                   parallel jobs (default: all cores)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=$top/dist
 sign_key=""
 check_repro=0
+ref_x64="" ref_x86=""
 while [ $# -gt 0 ]; do
   case $1 in
     --out) out=${2:?--out needs a folder}; shift 2 ;;
     --sign-key) sign_key=${2:?--sign-key needs a file}; shift 2 ;;
     --check-reproducible) check_repro=1; shift ;;
+    --reference) ref_x64=${2:?--reference needs two exes}; ref_x86=${3:?--reference needs two exes}; shift 3 ;;
     *) echo "release: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -72,29 +77,44 @@ if [ -z "$host_tools" ]; then
   host_tools=$work/host/tools
 fi
 
-# One stripped Release exe; prints its path.
-build_exe() { # source build toolchain
-  cmake -S "$1" -B "$2" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DMNEMORA_STRIP=ON \
-    -DCMAKE_TOOLCHAIN_FILE="$1/cmake/$3" -DMNEMORA_HOST_TOOLS="$host_tools" >/dev/null
-  cmake --build "$2" -j "$jobs" --target Mnemora >&2
-  echo "$2/bin/Mnemora.exe"
+# Symbols and debug sections go; what is left must not depend on the folder.
+strip_to() { # exe dest toolchain-triple
+  "$3-strip" --strip-all -o "$2" "$1"
 }
 
-x64=$(build_exe "$src" "$work/win64" toolchain-x86_64-w64-mingw32.cmake)
-x86=$(build_exe "$src" "$work/win32" toolchain-i686-w64-mingw32.cmake)
+# One stripped Release exe; prints its path.
+build_exe() { # source build toolchain triple
+  cmake -S "$1" -B "$2" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$1/cmake/$3" -DMNEMORA_HOST_TOOLS="$host_tools" >/dev/null
+  cmake --build "$2" -j "$jobs" --target Mnemora >&2
+  strip_to "$2/bin/Mnemora.exe" "$2/Mnemora-stripped.exe" "$4"
+  echo "$2/Mnemora-stripped.exe"
+}
 
-if [ "$check_repro" = 1 ]; then
+same_or_fail() { # a b what
+  if cmp -s "$1" "$2"; then
+    echo "release: reproducible: $3 of two builds in different folders are byte-identical ($(sha256sum <"$1" | cut -c1-64))"
+  else
+    echo "release: NOT reproducible: $3 differ ($1, $2)" >&2
+    cmp -l "$1" "$2" | head -n 20 >&2 || true
+    exit 1
+  fi
+}
+
+x64=$(build_exe "$src" "$work/win64" toolchain-x86_64-w64-mingw32.cmake x86_64-w64-mingw32)
+x86=$(build_exe "$src" "$work/win32" toolchain-i686-w64-mingw32.cmake i686-w64-mingw32)
+
+if [ -n "$ref_x64" ]; then
+  strip_to "$ref_x64" "$work/ref-x64.exe" x86_64-w64-mingw32
+  strip_to "$ref_x86" "$work/ref-x86.exe" i686-w64-mingw32
+  same_or_fail "$x64" "$work/ref-x64.exe" "the x64 exes"
+  same_or_fail "$x86" "$work/ref-x86.exe" "the x86 exes"
+elif [ "$check_repro" = 1 ]; then
   # Another source path, another build folder, another time of day.
   src2=$work/elsewhere/other-checkout
   export_tree "$src2"
-  again=$(build_exe "$src2" "$work/again/build-x64" toolchain-x86_64-w64-mingw32.cmake)
-  if cmp -s "$x64" "$again"; then
-    echo "release: reproducible: two builds in different folders are byte-identical ($(sha256sum <"$x64" | cut -c1-64))"
-  else
-    echo "release: NOT reproducible: $x64 and $again differ" >&2
-    cmp -l "$x64" "$again" | head -n 20 >&2 || true
-    exit 1
-  fi
+  again=$(build_exe "$src2" "$work/again/build-x64" toolchain-x86_64-w64-mingw32.cmake x86_64-w64-mingw32)
+  same_or_fail "$x64" "$again" "the x64 exes"
 fi
 
 # Only the files this script makes are replaced; nothing else in --out is touched.
@@ -149,7 +169,13 @@ if [ "${MNEMORA_RELEASE_NO_E2E:-0}" != 1 ]; then
     driver=$work/e2e/bin/e2e_tests.exe
   fi
   [ -n "$e2e_build" ] || e2e_build=$work/e2e
-  for exe in "$out/Mnemora.exe" "$out/Mnemora-x86.exe"; do
+  starts=("$out/Mnemora.exe")
+  if [ "${MNEMORA_RELEASE_X86_NO_START:-0}" = 1 ]; then
+    echo "release: no 32-bit Wine: Mnemora-x86.exe is checked but not started"
+  else
+    starts+=("$out/Mnemora-x86.exe")
+  fi
+  for exe in "${starts[@]}"; do
     echo "release: start check of $(basename "$exe")"
     MNEMORA_BUILD=$e2e_build MNEMORA_EXE=$exe MNEMORA_KEEP_SHOTS=1 \
       bash "$top/scripts/e2e-run.sh" "$driver" --gtest_brief=1 \
