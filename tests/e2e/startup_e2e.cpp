@@ -132,6 +132,10 @@ TEST_P(InstallerMode, ShowsItsDialogInsteadOfTheMainWindowAndExitsZero) {
         HWND dlg = WaitForWindow(p.Pid(), AllOf({DialogClass(), TitleStartsWith(L"Micro Install"), Visible()}),
                                  kWindowMs);
         ASSERT_NE(dlg, nullptr) << "expected the installer; windows:\n" << Describe(p.Pid());
+        // Only the portable installer starts with its box checked.
+        constexpr int kPortableBox = 1046;
+        const bool portableName = std::wstring(c.fileName).find(L"portable") != std::wstring::npos;
+        EXPECT_EQ(Send(GetDlgItem(dlg, kPortableBox), BM_GETCHECK, 0, 0).value_or(-1) == BST_CHECKED, portableName);
         // The mode replaces the normal path: no main dialog is created.
         EXPECT_EQ(FindWindowOf(p.Pid(), MainDialog()), nullptr) << Describe(p.Pid());
         ASSERT_TRUE(ClickButton(dlg, IDCANCEL));
