@@ -57,7 +57,9 @@ private:
         if (msg == WM_COMMAND) {
             self->Dispatch(LOWORD(wParam), HIWORD(wParam));
         } else if (msg == WM_CLOSE) {
+            // Handled: the default would also send Cancel.
             self->End(0);
+            return TRUE;
         } else if (msg == WM_DESTROY) {
             ReleaseHeaderBanner(hwnd);
         }

@@ -45,9 +45,10 @@ private:
         switch (msg) {
         case WM_COMMAND: self->OnCommand(LOWORD(wParam), HIWORD(wParam)); break;
         case WM_CLOSE:
+            // Handled: the default would also send Cancel.
             RemoveUninstallerCopy();
             self->End(0);
-            break;
+            return TRUE;
         case WM_DESTROY: ReleaseHeaderBanner(hwnd); break;
         default: break;
         }

@@ -158,12 +158,17 @@ TEST_P(InstallerMode, ShowsItsDialogInsteadOfTheMainWindowAndExitsZero) {
     DWORD pid = 0;
     GetWindowThreadProcessId(f.found, &pid);
     EXPECT_NE(pid, p.Pid());
-    HANDLE copy = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    HANDLE copy = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    ASSERT_NE(copy, nullptr);
+    wchar_t image[MAX_PATH * 2] = {};
+    DWORD n = MAX_PATH * 2;
+    ASSERT_TRUE(QueryFullProcessImageNameW(copy, 0, image, &n));
     ASSERT_TRUE(ClickButton(f.found, IDCANCEL));
-    if (copy) {
-        EXPECT_EQ(WaitForSingleObject(copy, kExitMs), WAIT_OBJECT_0);
-        CloseHandle(copy);
-    }
+    EXPECT_EQ(WaitForSingleObject(copy, kExitMs), WAIT_OBJECT_0);
+    CloseHandle(copy);
+    // A cancelled uninstall removes its copy too (before the test's job ends the script).
+    EXPECT_TRUE(WaitUntil([&] { return GetFileAttributesW(image) == INVALID_FILE_ATTRIBUTES; }, kExitMs, 100))
+        << Narrow(image);
 }
 
 INSTANTIATE_TEST_SUITE_P(
