@@ -117,7 +117,9 @@ endif()
 file(GLOB MNEMORA_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)
 if(MNEMORA_WIN_TESTS)
   # The test exe carries the same language archive, so text lookups are real.
-  add_executable(win_tests ${MNEMORA_WIN_TESTS} ${CMAKE_SOURCE_DIR}/resources/langarc.rc)
+  # It also carries the installer dialogs, so their Windows tests show the real templates.
+  add_executable(win_tests ${MNEMORA_WIN_TESTS} ${CMAKE_SOURCE_DIR}/resources/langarc.rc
+                 ${CMAKE_SOURCE_DIR}/resources/installer.rc)
   target_link_libraries(win_tests PRIVATE mnemora_shell GTest::gtest_main GTest::gmock)
   target_link_options(win_tests PRIVATE -static)
   add_dependencies(win_tests langarc)
