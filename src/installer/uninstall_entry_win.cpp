@@ -44,7 +44,8 @@ bool WriteUninstallEntry(const std::wstring& exePath, bool allUsers) {
     ok = RegSetValueExW(key, L"EstimatedSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&size), sizeof(size)) ==
              ERROR_SUCCESS &&
          ok;
-    ok = SetText(key, L"DisplayIcon", L"\"" + exePath + L"\",0") && ok;
+    // Shown, never run, so it keeps its plain form.
+    ok = SetText(key, L"DisplayIcon", exePath + L",0") && ok;
     ok = SetText(key, L"URLInfoAbout", page) && ok;
     ok = SetText(key, L"URLUpdateInfo", page + L"/History") && ok;
     ok = SetText(key, L"Comments", Info(19)) && ok;

@@ -10,6 +10,7 @@
 #include "installer/perform_uninstall_win.h"
 #include "installer/script_runner_win.h"
 #include "installer/shortcut_win.h"
+#include "installer/uninstall_commands_win.h"
 #include "installer/uninstall_page_win.h"
 #include "installer/uninstaller_win.h"
 #include "installer_test_env.h"
@@ -199,4 +200,100 @@ TEST(InstallerScriptRunner, StartsTheSystemInterpreterOnANewFileOnly) {
     EXPECT_FALSE(ToAnsiExactly(u"\u0436", ansi));
     EXPECT_TRUE(ToAnsiExactly(u"a%b & c", ansi));
     EXPECT_EQ(ansi, "a%b & c");
+}
+
+namespace {
+
+// The script the recording launcher was asked to start, as written.
+std::string StartedScript(const RecordingLauncher& l) {
+    for (const LaunchRecord& r : l.records) {
+        if (r.parameters.rfind(L"/d /c \"", 0) != 0) continue;
+        const std::wstring name = r.parameters.substr(7, r.parameters.size() - 8);
+        return settings_test::ReadBytes(r.folder + L"\\" + name).value_or("");
+    }
+    return {};
+}
+
+void DropQuitMessage() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+constexpr wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+
+}  // namespace
+
+TEST(InstallerUninstall, UninstallerCopyRemovesItselfByScriptOrAtRestartWhenElevated) {
+    Fixture f;
+    ValueBackup pending(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations");
+    const std::wstring folder = CreatePrivateFolder(f.env.temp);
+    ASSERT_FALSE(folder.empty());
+    f.env.exe = folder + L"\\Mnemora_away_with_it.exe";
+    ASSERT_TRUE(settings_test::WriteBytes(f.env.exe, "copy"));
+
+    RemoveUninstallerCopy();
+    const std::string script = StartedScript(f.launcher);
+    EXPECT_NE(script.find("DEL /F /Q \"" + Narrow(f.env.exe) + "\""), std::string::npos) << script;
+    EXPECT_NE(script.find("RD \"" + Narrow(folder) + "\""), std::string::npos) << script;
+
+    // Elevated above the shell: no script, the files go at the next restart.
+    f.launcher.records.clear();
+    f.env.elevated = true;
+    RemoveUninstallerCopy();
+    EXPECT_TRUE(f.launcher.records.empty());
+    wchar_t buf[8192] = {};
+    DWORD size = sizeof(buf) - 2 * sizeof(wchar_t);
+    ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ,
+                           nullptr, buf, &size),
+              ERROR_SUCCESS);
+    std::wstring all(buf, size / sizeof(wchar_t));
+    EXPECT_NE(all.find(L"Mnemora_away_with_it.exe"), std::wstring::npos);
+
+    // A program that is not a first-stage copy is never touched.
+    f.launcher.records.clear();
+    f.env.elevated = false;
+    f.env.exe = f.box.Dir(L"inst\\Mnemora") + L"\\Mnemora_Uninstall.exe";
+    RemoveUninstallerCopy();
+    EXPECT_TRUE(f.launcher.records.empty());
+}
+
+TEST(InstallerUninstall, ThisCopyAsksFirstAndDeletesOnlyItsOwnRunValueAndSettings) {
+    Fixture f;
+    const std::wstring folder = f.box.Dir(L"portable copy");
+    f.env.exe = folder + L"\\Mnemora.exe";
+    ASSERT_TRUE(settings_test::WriteBytes(f.env.exe, "copy"));
+    const std::wstring own = L"\"" + f.env.exe + L"\" -bg";
+    SetRegText(HKEY_CURRENT_USER, kRunKey, L"Mnemora", own);
+
+    for (int answer : {IDNO, IDCANCEL}) {
+        f.env.answers = {answer};
+        EXPECT_FALSE(UninstallThisCopy());
+    }
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, L"Mnemora"), own);
+    EXPECT_TRUE(f.launcher.records.empty());
+
+    // The shared settings file of the application-data folder stays.
+    CIniSettings::SetPath(f.env.appData + L"\\Mnemora\\Mnemora.ini");
+    f.env.answers = {IDYES};
+    EXPECT_TRUE(UninstallThisCopy());
+    DropQuitMessage();
+    EXPECT_TRUE(RegText(HKEY_CURRENT_USER, kRunKey, L"Mnemora").empty());
+    std::string script = StartedScript(f.launcher);
+    EXPECT_NE(script.find("DEL /F /Q \"" + Narrow(f.env.exe) + "\""), std::string::npos) << script;
+    EXPECT_EQ(script.find("Mnemora.ini"), std::string::npos) << script;
+    ASSERT_FALSE(f.launcher.records.empty());
+    EXPECT_EQ(f.launcher.records.back().file.rfind(Ws(AppInfoText(21)), 0), 0u) << Narrow(f.launcher.records.back().file);
+
+    // Its own settings file beside it goes too; another copy's Run value stays.
+    f.launcher.records.clear();
+    const std::wstring other = L"\"C:\\elsewhere\\Mnemora.exe\" -bg";
+    SetRegText(HKEY_CURRENT_USER, kRunKey, L"Mnemora", other);
+    CIniSettings::SetPath(folder + L"\\Mnemora.ini");
+    f.env.answers = {IDYES};
+    EXPECT_TRUE(UninstallThisCopy());
+    DropQuitMessage();
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, L"Mnemora"), other);
+    script = StartedScript(f.launcher);
+    EXPECT_NE(script.find("DEL /F /Q \"" + Narrow(folder) + "\\Mnemora.ini\""), std::string::npos) << script;
 }
