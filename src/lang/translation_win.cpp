@@ -18,6 +18,7 @@ namespace {
 constexpr int kTextExportChanged = 340;
 constexpr int kTextCannotWrite = 341;
 constexpr int kTextCannotRead = 342;
+constexpr int kTextCannotOpen = 343;
 constexpr int kOffsetExport = kCmdTranslate - kCmdLanguageFirst;
 constexpr int kOffsetLoad = kCmdLoadTranslation - kCmdLanguageFirst;
 
@@ -84,6 +85,12 @@ std::wstring WithPath(const CLangArchive& archive, int textId, const std::wstrin
     return Ws(archive.Text(textId)) + L"\n\n" + path;
 }
 
+// Opens the file; when no program takes it, says where it is.
+void OpenOrTell(HWND owner, const CLangArchive& archive, const std::wstring& path) {
+    if (!TranslationShell().Open(path))
+        TranslationShell().Tell(owner, WithPath(archive, kTextCannotOpen, path), Caption());
+}
+
 HWND ReportOwner(HWND owner) {
     HWND active = GetActiveWindow();
     return active ? active : owner;
@@ -138,12 +145,12 @@ ExportOutcome ExportTranslation(HWND owner, const CLangArchive& archive) {
     if (Exists(path)) {
         std::vector<uint8_t> existing;
         if (ReadFileCapped(path, kMaxTranslationFileBytes, existing) && existing == bytes) {
-            shell.Open(path);
+            OpenOrTell(owner, archive, path);
             return ExportOutcome::Unchanged;
         }
         // It may hold a translator's work.
         if (!shell.Ask(owner, WithPath(archive, kTextExportChanged, path), Caption())) {
-            shell.Open(path);
+            OpenOrTell(owner, archive, path);
             return ExportOutcome::KeptExisting;
         }
     }
@@ -151,7 +158,7 @@ ExportOutcome ExportTranslation(HWND owner, const CLangArchive& archive) {
         shell.Tell(owner, WithPath(archive, kTextCannotWrite, path), Caption());
         return ExportOutcome::Failed;
     }
-    shell.Open(path);
+    OpenOrTell(owner, archive, path);
     return ExportOutcome::Written;
 }
 

@@ -57,11 +57,12 @@ public:
     std::wstring TempFolder() override { return folder; }
     bool Open(const std::wstring& path) override {
         opened.push_back(path);
-        return true;
+        return openWorks;
     }
     std::wstring ChooseFile(HWND) override { return chosen; }
 
     bool answerYes = false;
+    bool openWorks = true;
     std::wstring folder, chosen;
     std::vector<std::wstring> questions, messages, opened, captions;
 };
@@ -115,6 +116,12 @@ TEST_F(Translation, ExportWritesTheExactBytesAndOpensThem) {
     EXPECT_EQ(ExportTranslation(nullptr, *archive_), ExportOutcome::Unchanged);
     EXPECT_TRUE(shell_.questions.empty());
     EXPECT_EQ(shell_.opened.size(), 2u);
+
+    // No program for the file: the user learns where it is.
+    shell_.openWorks = false;
+    EXPECT_EQ(ExportTranslation(nullptr, *archive_), ExportOutcome::Unchanged);
+    ASSERT_EQ(shell_.messages.size(), 1u);
+    EXPECT_TRUE(Contains(shell_.messages[0], path_)) << Narrow(shell_.messages[0]);
 }
 
 TEST_F(Translation, AChangedFileIsReplacedOnlyOnYes) {
