@@ -1,10 +1,10 @@
 #include "lang/translation_win.h"
 
 #include <commdlg.h>
-#include <shellapi.h>
 
 #include <algorithm>
 
+#include "framework/launcher_win.h"
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
 #include "lang/lang_menu.h"
@@ -113,7 +113,11 @@ std::wstring CTranslationShell::TempFolder() {
 }
 
 bool CTranslationShell::Open(const std::wstring& path) {
-    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOW)) > 32;
+    LaunchRecord record;
+    record.verb = L"open";
+    record.file = path;
+    record.show = SW_SHOW;
+    return Launcher().Start(record);
 }
 
 std::wstring CTranslationShell::ChooseFile(HWND owner) {
