@@ -12,6 +12,9 @@ std::u16string Decimal(int n) {
 bool NonEmpty(const char16_t* s) { return s && *s; }
 
 constexpr int kListedWithText = 9;
+// The bare ids go twenty to a line: one endless line would make the report
+// box wider than the screen and cut off its start.
+constexpr int kIdsPerLine = 20;
 
 }  // namespace
 
@@ -68,6 +71,7 @@ TranslationReport BuildTranslationReport(const CLangArchive& archive) {
         }
         if (m == kListedWithText + 1) list += u"........\n";
         list += Decimal(id) + u",";
+        if ((m - kListedWithText) % kIdsPerLine == 0) list += u"\n";
     }
     // An empty English table leaves nothing to compare: shown as 0 %.
     report.percent = total ? static_cast<int>(static_cast<double>(translated) / total * 100.0) : 0;

@@ -32,5 +32,6 @@ struct TranslationReport {
 
 // Completeness of the archive's test translation against English over the
 // ids 0..255: "N %", and when texts are missing "\n\nmiss:\n" with the first
-// nine as "id=English text" lines, a line of dots and the rest as "id,".
+// nine as "id=English text" lines, a line of dots and the rest as "id,",
+// twenty to a line.
 TranslationReport BuildTranslationReport(const CLangArchive& archive);

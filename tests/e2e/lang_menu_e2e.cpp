@@ -431,6 +431,11 @@ TEST_F(LanguageMenuE2E, LoadThroughTheOpenDialogShowsTheReport) {
     EXPECT_EQ(shown.rfind(L"1 %", 0), 0u) << Narrow(shown);
     EXPECT_NE(shown.find(L"miss:"), std::wstring::npos) << Narrow(shown);
     EXPECT_NE(shown.find(L"13=Start optimization"), std::wstring::npos) << Narrow(shown);
+    // The whole box is on the screen: the long id list wraps.
+    RECT box{};
+    GetWindowRect(report, &box);
+    EXPECT_GE(box.left, 0);
+    EXPECT_LE(box.right, GetSystemMetrics(SM_CXSCREEN));
     Screenshot(report, L"langmenu_report");
     ASSERT_TRUE(ClickButton(report, IDOK));
 

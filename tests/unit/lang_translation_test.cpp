@@ -106,6 +106,17 @@ TEST(TranslationReport, TwoLineFileListsWhatIsMissing) {
     EXPECT_EQ(std::count(shipped.text.begin(), shipped.text.begin() + dots, u'\n'), 3 + 8);
     EXPECT_EQ(static_cast<int>(std::count(shipped.text.begin() + dots, shipped.text.end(), u',')),
               shipped.missing - 9);
+    // The bare ids wrap, twenty to a line, so the box stays on the screen.
+    std::vector<std::u16string> lines;
+    for (size_t at = dots + 10, next; at < shipped.text.size(); at = next + 1) {
+        next = shipped.text.find(u'\n', at);
+        if (next == std::u16string::npos) next = shipped.text.size();
+        lines.push_back(shipped.text.substr(at, next - at));
+    }
+    ASSERT_EQ(lines.size(), static_cast<size_t>((shipped.missing - 9 + 19) / 20));
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), u','), i + 1 < lines.size() ? 20 : (shipped.missing - 9 - 1) % 20 + 1)
+            << "line " << i;
 }
 
 TEST(TranslationReport, EmptyEnglishGivesZero) {
