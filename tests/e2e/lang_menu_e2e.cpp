@@ -166,9 +166,9 @@ protected:
     bool ChooseFromLanguagePopup(WPARAM from, int steps, const std::wstring& shot = L"") {
         HWND menu = OpenPopup(Expected(CurrentLang(), kTextLanguage));
         if (!menu) return false;
+        if (!shot.empty()) Screenshot(menu, shot);
         Key(menu, from);
         for (int i = 0; i < steps; ++i) Key(menu, from == VK_HOME ? VK_DOWN : VK_UP);
-        if (!shot.empty()) Screenshot(menu, shot);
         Key(menu, VK_RETURN);
         return WaitUntil([&] { return !VisibleMenu(process_.Pid()); }, kChangeMs);
     }

@@ -250,6 +250,19 @@ TEST(LanguageMenuWin, PopupOfTheEmbeddedArchive) {
     DestroyMenu(top);
 }
 
+TEST(LanguageMenuWin, NumberedWhenTheChiefHeaderIsInTheWorkingFolder) {
+    Sandbox box;
+    wchar_t saved[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    ASSERT_TRUE(SetCurrentDirectoryW(box.Root().c_str()));
+    const bool without = ChiefHeaderInWorkingFolder();
+    WriteBytes(box.Root() + L"\\BaseMain.h", "#pragma once\n");
+    const bool with = ChiefHeaderInWorkingFolder();
+    SetCurrentDirectoryW(saved);
+    EXPECT_FALSE(without);
+    EXPECT_TRUE(with);
+}
+
 TEST(LanguageMenuWin, ElevenLanguagesGetASecondColumn) {
     std::u16string text = u"\uFEFF##\r\n##\r\nL\r\n##\r\nL\r\n";
     for (int i = 0; i < 11; ++i) text += u"##=Language" + std::u16string(1, char16_t(u'A' + i)) + u"\r\n1=x\r\n";
