@@ -145,6 +145,11 @@ std::wstring TranslationExportPath(const CLangArchive& archive) {
 ExportOutcome ExportTranslation(HWND owner, const CLangArchive& archive) {
     CTranslationShell& shell = TranslationShell();
     const std::wstring path = TranslationExportPath(archive);
+    // Without a temporary folder the name alone would land in the working folder.
+    if (shell.TempFolder().empty()) {
+        shell.Tell(owner, WithPath(archive, kTextCannotWrite, path), Caption());
+        return ExportOutcome::Failed;
+    }
     const std::vector<uint8_t> bytes = TranslationExportBytes(TranslationExportText(archive));
     if (Exists(path)) {
         std::vector<uint8_t> existing;

@@ -162,6 +162,13 @@ TEST_F(Translation, ATargetThatCannotBeReplacedGivesAMessageAndNoOpen) {
     EXPECT_EQ(ExportTranslation(nullptr, *archive_), ExportOutcome::Failed);
     EXPECT_EQ(shell_.messages.size(), 1u);
     EXPECT_TRUE(shell_.opened.empty());
+
+    // No temporary folder at all: nothing goes to the working folder.
+    shell_.folder.clear();
+    EXPECT_EQ(ExportTranslation(nullptr, *archive_), ExportOutcome::Failed);
+    EXPECT_EQ(shell_.messages.size(), 2u);
+    EXPECT_TRUE(shell_.opened.empty());
+    EXPECT_EQ(GetFileAttributesW(L"Mnemora_1.06_translate.txt"), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(Translation, CheckReportsTheUnchangedExportComplete) {
