@@ -7,6 +7,7 @@
 #include "installer/install_rules.h"
 #include "installer/uninstall_entry_win.h"
 #include "lang/lang_archive.h"
+#include "lang/lang_menu_win.h"
 #include "mainwnd/tray_icon_win.h"
 #include "settings/run_value.h"
 #include "settings/setting_keys.h"
@@ -44,20 +45,6 @@ std::u16string RegisteredUninstallString() {
     if (static_cast<int>(GetPrivateProfileIntW(L"Program", W(kKeyForAllInstall), -1, record.c_str())) != -1)
         return UninstallCommandLine(Us(exe));
     return {};
-}
-
-// Stand-in for the language menu: one item per language that has a header,
-// the current one checked; choosing one does nothing yet.
-void AppendLanguageMenuStandIn(HMENU top) {
-    HMENU popup = CreatePopupMenu();
-    CLangArchive& lang = Lang();
-    for (int i = 0; i < lang.LanguageCount() && i < 100; ++i) {
-        const char16_t* header = lang.Header(i);
-        if (!header || std::u16string_view(header).size() <= 5) continue;
-        const UINT flags = MF_STRING | (i == LangIndex() ? MF_CHECKED : 0);
-        AppendMenuW(popup, flags, 33000 + i, W(header));
-    }
-    AppendPopup(top, popup, LangText(77));
 }
 
 }  // namespace
@@ -119,7 +106,7 @@ HMENU CDlgBase::BuildMenu() {
     HMENU menu = CreateMenu();
     AppendProgramMenu(menu);
     AppendInfoMenu(menu);
-    AppendLanguageMenuStandIn(menu);
+    BuildLanguageMenu(menu);
     return menu;
 }
 
