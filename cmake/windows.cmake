@@ -66,6 +66,9 @@ add_custom_command(
 add_custom_target(langarc DEPENDS ${MNEMORA_GEN}/langarc.bin)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/Mnemora.rc ${CMAKE_SOURCE_DIR}/resources/langarc.rc
   PROPERTIES OBJECT_DEPENDS ${MNEMORA_GEN}/langarc.bin)
+# The resource compiler reports no included files, so name the installer dialogs here.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/Mnemora.rc
+  PROPERTIES OBJECT_DEPENDS "${MNEMORA_GEN}/langarc.bin;${CMAKE_SOURCE_DIR}/resources/installer.rc;${CMAKE_SOURCE_DIR}/resources/resource.h")
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${MNEMORA_GEN} -I${CMAKE_SOURCE_DIR}/resources -I${CMAKE_SOURCE_DIR}/src")
 
 add_library(mnemora_core STATIC ${MNEMORA_CORE_SRC})
