@@ -136,7 +136,8 @@ bool StartUninstallCopy() {
         return Launcher().Start(r);
     }
 
-    const std::wstring privateFolder = CreatePrivateFolder(env.TempFolder());
+    // Elevated, the copy must not sit where the user's normal processes could swap it.
+    const std::wstring privateFolder = CreatePrivateFolder(env.TempFolder(), env.RunsElevated());
     if (privateFolder.empty()) return false;
     const std::wstring copy = JoinFolder(privateFolder, Ws(UninstallCopyName(App().ProductName, adminInstall || admin)));
     if (!CopyFileW(exe.c_str(), copy.c_str(), TRUE)) {

@@ -3,6 +3,10 @@
 // the script writer.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
 #include "app/app_state.h"
 #include "framework/wstr_win.h"
 #include "installer/install_files_win.h"
@@ -296,4 +300,30 @@ TEST(InstallerUninstall, ThisCopyAsksFirstAndDeletesOnlyItsOwnRunValueAndSetting
     EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, L"Mnemora"), other);
     script = StartedScript(f.launcher);
     EXPECT_NE(script.find("DEL /F /Q \"" + Narrow(folder) + "\\Mnemora.ini\""), std::string::npos) << script;
+}
+
+TEST(InstallerScriptRunner, ElevatedPrivateFolderAdmitsOnlyAdministratorsAndTheSystem) {
+    Fixture f;
+    const std::wstring folder = CreatePrivateFolder(f.env.temp, true);
+    ASSERT_FALSE(folder.empty());
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    PACL dacl = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                    nullptr, &sd),
+              ERROR_SUCCESS);
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                                     &text, nullptr));
+    const std::wstring sddl = text;
+    LocalFree(text);
+    LocalFree(sd);
+    // Wine keeps a folder's descriptor only where the file system has extended
+    // attributes; elsewhere it reports a made-up default.
+    if (sddl.rfind(L"D:P", 0) != 0 && sddl.find(L";;;BA)") == std::wstring::npos)
+        GTEST_SKIP() << "the file system keeps no security descriptors: " << Narrow(sddl);
+    EXPECT_EQ(sddl.rfind(L"D:P", 0), 0u) << Narrow(sddl);
+    EXPECT_NE(sddl.find(L";;;BA)"), std::wstring::npos) << Narrow(sddl);
+    EXPECT_NE(sddl.find(L";;;SY)"), std::wstring::npos) << Narrow(sddl);
+    EXPECT_EQ(sddl.find(L";;;BU)"), std::wstring::npos) << Narrow(sddl);
+    EXPECT_EQ(sddl.find(L";;;WD)"), std::wstring::npos) << Narrow(sddl);
 }
