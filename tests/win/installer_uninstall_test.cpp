@@ -327,3 +327,23 @@ TEST(InstallerScriptRunner, ElevatedPrivateFolderAdmitsOnlyAdministratorsAndTheS
     EXPECT_EQ(sddl.find(L";;;BU)"), std::wstring::npos) << Narrow(sddl);
     EXPECT_EQ(sddl.find(L";;;WD)"), std::wstring::npos) << Narrow(sddl);
 }
+
+TEST(InstallerUninstall, AllUsersInstallRegistersForTheMachineAndUninstallRemovesIt) {
+    Fixture f;
+    f.env.admin = true;
+    const std::wstring folder = f.box.Root() + L"\\all users\\Mnemora";
+    InstallRequest r;
+    r.typedFolder = folder;
+    r.allUsers = true;
+    ASSERT_TRUE(PerformInstall(nullptr, r).ok);
+    const std::wstring exe = folder + L"\\Mnemora.exe";
+    EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKeyBackup::kPath, L"UninstallString"), L"\"" + exe + L"\" -?uninstall");
+    EXPECT_TRUE(RegText(HKEY_CURRENT_USER, UninstallKeyBackup::kPath, L"UninstallString").empty());
+    EXPECT_EQ(IniText(folder + L"\\Mnemora_Uninstall.ini", L"for_all_install"), L"1");
+    EXPECT_EQ(IniText(folder + L"\\Mnemora_Uninstall.ini", L"admin_install"), L"1");
+
+    ASSERT_TRUE(PerformUninstall(nullptr, folder));
+    EXPECT_TRUE(RegText(HKEY_LOCAL_MACHINE, UninstallKeyBackup::kPath, L"UninstallString").empty());
+    EXPECT_EQ(FileKind(f.env.programs + L"\\Mnemora"), 0);
+    EXPECT_EQ(FileKind(folder), 0);
+}
