@@ -22,7 +22,15 @@ public:
             ::QueryMemStatus(out);
     }
     bool CancelRequested() override { return m_worker.CancelRequested(); }
-    void WaitWhilePaused() override { m_worker.WaitWhilePaused(); }
+    void WaitWhilePaused() override {
+        if (m_options.atCheckPoint) m_options.atCheckPoint();
+        m_worker.WaitWhilePaused();
+    }
+    uint32_t PausedMs() override { return m_worker.PausedMs(); }
+    void EndOfCheckPoints() override { m_worker.EndOfCheckPoints(); }
+    // The helpers yield to the window: a pass may take every other processor,
+    // but the GUI thread's answers come first.
+    void OnHelperStart() override { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL); }
     void ScheduleNextPass() override {
         if (m_options.scheduleNextPass)
             m_options.scheduleNextPass();
@@ -50,35 +58,61 @@ private:
 }  // namespace
 
 CPassWorker::CPassWorker(IPassView& view, PassWorkerOptions options)
-    : m_view(view), m_options(std::move(options)), m_resumed(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
+    : m_view(view), m_options(std::move(options)), m_resumed(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {
+    InitializeCriticalSection(&m_pauseLock);
+}
 
 CPassWorker::~CPassWorker() {
     EndThread();
     if (m_resumed) CloseHandle(m_resumed);
+    DeleteCriticalSection(&m_pauseLock);
 }
 
-void CPassWorker::StartOrCancelPass() {
+void CPassWorker::LiftPause() {
+    SetEvent(m_resumed);
+    m_view.EnableStartButton(true);
+}
+
+bool CPassWorker::StartOrCancelPass() {
     if (IsRunning()) {
         RequestCancel();
-        return;
+        return true;
     }
+    if (ThreadHandle()) return false;  // the last pass is still winding down
+    // A pause flag left over from an earlier pass would hold the new one
+    // before its first change on screen, with button 1130 disabled.
+    EnterCriticalSection(&m_pauseLock);
+    const bool leftOver = TakePaused();
+    LeaveCriticalSection(&m_pauseLock);
+    if (leftOver) LiftPause();
+    m_pausedTotalMs = 0;
     m_view.SetLogText(u"... ");
-    Start();
+    return Start();
 }
 
 void CPassWorker::TogglePause() {
+    EnterCriticalSection(&m_pauseLock);
     if (IsPaused()) {
+        SetPaused(false);
+        m_pausedTotalMs += GetTickCount() - m_pausedSinceMs;
+        LeaveCriticalSection(&m_pauseLock);
         // Captions first, then the worker goes on: its next change on screen
         // comes after them.
         m_view.SetPauseButtonText(LangText(kTextPause));
         m_view.EnableStartButton(true);
-        SetPaused(false);
         SetEvent(m_resumed);
         return;
     }
-    if (!IsRunning()) return;  // the pass has ended; the button is on its way out
+    // Once the pass has no check point left, nothing could lift the pause:
+    // the button is on its way out.
+    if (!IsRunning() || !m_acceptsPause) {
+        LeaveCriticalSection(&m_pauseLock);
+        return;
+    }
     ResetEvent(m_resumed);
+    m_pausedSinceMs = GetTickCount();
     SetPaused(true);
+    LeaveCriticalSection(&m_pauseLock);
     m_view.EnableStartButton(false);
     m_view.SetPauseButtonText(LangText(kTextResume));
 }
@@ -88,15 +122,28 @@ void CPassWorker::WaitWhilePaused() {
     while (IsPaused()) WaitForSingleObject(m_resumed, 100);
 }
 
+uint32_t CPassWorker::PausedMs() const {
+    uint32_t total = m_pausedTotalMs;
+    if (IsPaused()) total += GetTickCount() - m_pausedSinceMs;
+    return total;
+}
+
+void CPassWorker::EndOfCheckPoints() {
+    EnterCriticalSection(&m_pauseLock);
+    m_acceptsPause = false;
+    const bool wasPaused = TakePaused();
+    LeaveCriticalSection(&m_pauseLock);
+    // The window call goes to the GUI thread, so it comes after the lock.
+    if (wasPaused) LiftPause();
+}
+
 uint32_t CPassWorker::Run() {
+    EnterCriticalSection(&m_pauseLock);
+    m_acceptsPause = true;
+    LeaveCriticalSection(&m_pauseLock);
     CWorkerPassHost host(*this, m_options);
     CFillVerifyPass pass(host, m_view, LangText, m_options.config);
     pass.RunPass();
-    // A pause that landed after the last check point would leave button 1130
-    // disabled with nothing left to resume.
-    if (TakePaused()) {
-        SetEvent(m_resumed);
-        m_view.EnableStartButton(true);
-    }
+    EndOfCheckPoints();  // already done by the pass; kept for a pass that left early
     return 0;
 }

@@ -210,7 +210,7 @@ TEST_F(PassWorker, DueTimeWhilePausedCancelsAfterResume) {
     Sleep(100);
 
     DueTime().Schedule(0, 0);  // long past
-    EXPECT_TRUE(OnRepeatTimer([&] { w.StartOrCancelPass(); }));
+    EXPECT_TRUE(OnRepeatTimer([&] { return w.StartOrCancelPass(); }));
     EXPECT_EQ(DueTime().Get(), kNoDueTime);
     EXPECT_TRUE(w.CancelRequested());
     Sleep(200);
