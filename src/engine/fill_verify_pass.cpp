@@ -90,9 +90,11 @@ IPassView& CFillVerifyPass::View() {
 uint32_t CFillVerifyPass::ActiveMs() { return m_host.TickMs() - m_host.PausedMs(); }
 
 void CFillVerifyPass::RunPass() {
-    View().EnableTabs(false);
-    View().ShowPauseButton(true);
-    View().SetPauseButtonText(m_text(kTextPause));
+    // No pause can be set before its button is there.
+    m_view.EnableTabs(false);
+    m_view.ShowPauseButton(true);
+    m_view.SetPauseButtonText(m_text(kTextPause));
+    m_host.StartOfCheckPoints();
     m_host.ScheduleNextPass();
     FillVerifyPass();
     // Past the last check point: these never wait on a pause.

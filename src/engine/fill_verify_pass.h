@@ -28,6 +28,8 @@ public:
     // Milliseconds the pass has spent paused so far, a pause under way
     // included; the speed lines leave them out.
     virtual uint32_t PausedMs() { return 0; }
+    // The pause button is shown: from here on a pause request is accepted.
+    virtual void StartOfCheckPoints() {}
     // The blocks are released and no check point follows: from here on a
     // pause request is refused, and one that is still set is lifted, so the
     // last updates on screen never wait.

@@ -27,6 +27,7 @@ public:
         m_worker.WaitWhilePaused();
     }
     uint32_t PausedMs() override { return m_worker.PausedMs(); }
+    void StartOfCheckPoints() override { m_worker.StartOfCheckPoints(); }
     void EndOfCheckPoints() override { m_worker.EndOfCheckPoints(); }
     // The helpers yield to the window: a pass may take every other processor,
     // but the GUI thread's answers come first.
@@ -137,10 +138,13 @@ void CPassWorker::EndOfCheckPoints() {
     if (wasPaused) LiftPause();
 }
 
-uint32_t CPassWorker::Run() {
+void CPassWorker::StartOfCheckPoints() {
     EnterCriticalSection(&m_pauseLock);
     m_acceptsPause = true;
     LeaveCriticalSection(&m_pauseLock);
+}
+
+uint32_t CPassWorker::Run() {
     CWorkerPassHost host(*this, m_options);
     CFillVerifyPass pass(host, m_view, LangText, m_options.config);
     pass.RunPass();

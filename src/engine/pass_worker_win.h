@@ -50,6 +50,8 @@ public:
     void WaitWhilePaused();
     // Milliseconds the current pass has spent paused, a pause under way included.
     uint32_t PausedMs() const;
+    // Worker side: the pause button is shown, pauses are accepted from now.
+    void StartOfCheckPoints();
     // Worker side: no check point follows; lifts a pause that is still set.
     void EndOfCheckPoints();
 

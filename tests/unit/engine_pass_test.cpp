@@ -433,10 +433,10 @@ TEST(EnginePass, PauseOrCancelAtEveryCheckPointWithFourHelpers) {
 // Time spent paused inside a block is no part of its speed: a 1.5 s pause
 // in the middle of a write and of a read leaves both lines at 2.00.
 TEST(EnginePass, PausedTimeIsLeftOutOfTheSpeeds) {
-    // Check points: 0-3 the frame and the button, 4-10 the slices of the first
-    // write, 11-13 its screen updates, 14-20 the second write, 21-23 its
-    // updates, 24-30 the first read.
-    for (size_t at : {size_t{7}, size_t{27}}) {
+    // Check points: 0 the start button, 1-7 the slices of the first write,
+    // 8-10 its screen updates, 11-17 the second write, 18-20 its updates,
+    // 21-27 the first read.
+    for (size_t at : {size_t{4}, size_t{24}}) {
         Fixture f(Helpers(1));
         f.host.availableBytes = {2 * kBlock, kBlock};
         f.host.onCheckPoint = [&](size_t n) {
