@@ -1,10 +1,10 @@
 #include "engine/fill_verify_pass.h"
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 
 #include "engine/speed_meter.h"
+#include "engine/block_sweeper.h"
 #include "engine/sweep.h"
 #include "engine/sweep_pool.h"
 
@@ -14,56 +14,6 @@ bool CommitWouldPassStop(const MemStatus& status, uint64_t blockBytes) {
     const uint64_t limit = uint64_t{status.CommitLimit} * status.PageSize;
     return charge * 100 > limit * kCommitStopPercent;
 }
-
-// The sweeps of one block, split over the pass's helper threads. Each helper
-// waits out a pause and looks at the cancel flag before every slice it owns.
-class CFillVerifyPass::CSweeper {
-public:
-    CSweeper(IPassHost& host, unsigned helpers, size_t blockWords, size_t sliceWords)
-        : m_host(host),
-          m_pool(helpers, [&host] { host.OnHelperStart(); }),
-          m_blockWords(blockWords),
-          m_sliceWords(sliceWords),
-          m_slices((blockWords + sliceWords - 1) / sliceWords) {}
-
-    // False when a cancel request cut the sweep short.
-    bool Write(uint32_t* words, uint32_t pattern) {
-        return Sweep([&](size_t at, size_t n) {
-            WriteSweep(words + at, n, pattern);
-            return uint64_t{0};
-        }, nullptr);
-    }
-    bool Verify(const uint32_t* words, uint32_t pattern, uint64_t& bad) {
-        return Sweep([&](size_t at, size_t n) { return VerifySweep(words + at, n, pattern); }, &bad);
-    }
-
-private:
-    template <class Fn>
-    bool Sweep(Fn&& fn, uint64_t* bad) {
-        std::atomic<uint64_t> found{0};
-        std::atomic<bool> cancelled{false};
-        m_pool.RunOnAll([&](unsigned k) {
-            const SliceRun run = SlicesOfHelper(m_slices, m_pool.Helpers(), k);
-            uint64_t mine = 0;
-            for (size_t s = run.first; s < run.first + run.count; ++s) {
-                m_host.WaitWhilePaused();
-                if (m_host.CancelRequested()) {
-                    cancelled = true;
-                    break;
-                }
-                const size_t at = s * m_sliceWords;
-                mine += fn(at, std::min(m_sliceWords, m_blockWords - at));
-            }
-            found += mine;
-        });
-        if (bad) *bad += found;
-        return !cancelled;
-    }
-
-    IPassHost& m_host;
-    CSweepPool m_pool;
-    size_t m_blockWords, m_sliceWords, m_slices;
-};
 
 namespace {
 unsigned HelpersFor(const PassConfig& config) {
@@ -125,7 +75,7 @@ void CFillVerifyPass::FillVerifyPass() {
     bool cancelled = false;
     {
         CBlockList<IPassHost> blocks(m_host);
-        CSweeper sweeper(m_host, m_helpers, m_blockWords, m_sliceWords);
+        CBlockSweeper sweeper(m_host, m_helpers, m_blockWords, m_sliceWords);
         for (void* block = blocks.Allocate(m_config.blockBytes); block;
              block = blocks.Allocate(m_config.blockBytes)) {
             writeMeter.Reset();

@@ -76,7 +76,6 @@ public:
     unsigned HelperThreads() const { return m_helpers; }
 
 private:
-    class CSweeper;
     IPassView& View();  // waits out a pause first
     uint32_t ActiveMs();  // the tick count less the time spent paused
     void UpdateLoadProgress(MemStatus& status);
