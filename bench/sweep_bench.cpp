@@ -12,7 +12,8 @@
 //   sweep_bench [rounds]      (default 3; each round allocates fresh blocks)
 //   MNEMORA_SWEEP_BLOCK_BYTES  block size (default the pass's 1,024,000,000)
 //   MNEMORA_SWEEP_BLOCKS       blocks in flight for the pass line (default 2)
-//   MNEMORA_SWEEP_HELPERS      helper threads (default as the pass: processors - 1, 1..16)
+//   MNEMORA_SWEEP_HELPERS      helper threads beside the pass thread (default as the pass:
+//                              processors - 1, 1..16)
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -258,7 +259,7 @@ int main(int argc, char** argv) {
             const size_t slices = (g_blockBytes + PassConfig{}.sliceBytes - 1) / PassConfig{}.sliceBytes;
             memsetThreads.Add(Seconds([&] {
                 pool.RunOnAll([&](unsigned k) {
-                    SliceRun run = SlicesOfHelper(slices, pool.Helpers(), k);
+                    SliceRun run = SlicesOfPart(slices, pool.Parts(), k);
                     size_t at = run.first * PassConfig{}.sliceBytes;
                     size_t end = std::min(g_blockBytes, (run.first + run.count) * PassConfig{}.sliceBytes);
                     if (end > at) std::memset(static_cast<uint8_t*>(q) + at, 0x29, end - at);
@@ -268,13 +269,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The pass's own fill + verify of fresh blocks, N helpers and one.
+    // The pass's own fill + verify of fresh blocks: its helpers and the pass
+    // thread, against the pass thread alone.
     Figure fillN, verifyN, fill1, verify1, totalN, total1;
     uint64_t passBad = 0;
     for (int r = 0; r < rounds; ++r) {
         for (int k = 0; k < 2; ++k) {
             const bool many = (r + k) % 2 == 0;
-            PassTimes t = PassRound(many ? helpers : 1, blocks);
+            PassTimes t = PassRound(many ? helpers : 0, blocks);
             if (!t.ok) {
                 std::printf("allocation of %zu blocks of %zu bytes failed\n", blocks, g_blockBytes);
                 return 1;
@@ -287,7 +289,9 @@ int main(int argc, char** argv) {
     }
 
     const double PB = B * static_cast<double>(blocks);
-    std::printf("block %zu bytes, %zu blocks for the pass line, %d rounds, %u logical processors, %u helpers\n",
+    const unsigned threads = helpers + 1;  // the helpers and the pass thread
+    std::printf("block %zu bytes, %zu blocks for the pass line, %d rounds, %u logical processors, "
+                "%u helpers + the pass thread\n",
                 g_blockBytes, blocks, rounds, cpus, helpers);
     std::printf("figures: best / median\n");
     std::printf("write  fresh  sweep %s   memset %s   ratio %.3f\n", Rate(writeFresh, B).c_str(),
@@ -296,14 +300,14 @@ int main(int argc, char** argv) {
                 Rate(memsetWarm, bytes).c_str(), memsetWarm.Best() / writeWarm.Best());
     std::printf("verify warm   sweep %s   read %-5s %s   ratio %.3f   bad words %llu\n", Rate(verify, bytes).c_str(),
                 readName, Rate(read, bytes).c_str(), read.Best() / verify.Best(), static_cast<unsigned long long>(bad));
-    std::printf("memset fresh  threads %u %s\n", helpers, Rate(memsetThreads, B).c_str());
-    std::printf("fill   fresh  threads %u %s   vs memset threads %u   ratio %.3f\n", helpers, Rate(fillN, PB).c_str(),
-                helpers, memsetThreads.Best() * static_cast<double>(blocks) / fillN.Best());
-    std::printf("verify fresh  threads %u %s   bad words %llu\n", helpers, Rate(verifyN, PB).c_str(),
+    std::printf("memset fresh  threads %u %s\n", threads, Rate(memsetThreads, B).c_str());
+    std::printf("fill   fresh  threads %u %s   vs memset threads %u   ratio %.3f\n", threads, Rate(fillN, PB).c_str(),
+                threads, memsetThreads.Best() * static_cast<double>(blocks) / fillN.Best());
+    std::printf("verify fresh  threads %u %s   bad words %llu\n", threads, Rate(verifyN, PB).c_str(),
                 static_cast<unsigned long long>(passBad));
     std::printf("pass   threads %u   fill %.2f GB/s   verify %.2f GB/s   single-thread fill %.2f GB/s   verify %.2f GB/s   "
                 "speedup %.2f\n",
-                helpers, GBps(PB, fillN.Best()), GBps(PB, verifyN.Best()), GBps(PB, fill1.Best()),
+                threads, GBps(PB, fillN.Best()), GBps(PB, verifyN.Best()), GBps(PB, fill1.Best()),
                 GBps(PB, verify1.Best()), total1.Best() / totalN.Best());
     return 0;
 }

@@ -30,7 +30,7 @@ bool CBlockSweeper::Sweep(Fn&& fn, uint64_t* bad) {
     std::atomic<uint64_t> found{0};
     std::atomic<bool> cancelled{false};
     m_pool.RunOnAll([&](unsigned k) {
-        const SliceRun run = SlicesOfHelper(m_slices, m_pool.Helpers(), k);
+        const SliceRun run = SlicesOfPart(m_slices, m_pool.Parts(), k);
         uint64_t mine = 0;
         for (size_t s = run.first; s < run.first + run.count; ++s) {
             m_host.WaitWhilePaused();

@@ -1,7 +1,7 @@
 #pragma once
 // The write and the verify of one block, split over a pool of helper threads
-// that lives as long as this object. Each helper waits out a pause and looks
-// at the cancel flag before every slice it owns.
+// that lives as long as this object, and the calling thread. Each of them
+// waits out a pause and looks at the cancel flag before every slice it owns.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +13,7 @@ public:
     CBlockSweeper(IPassHost& host, unsigned helpers, size_t blockWords, size_t sliceWords);
 
     unsigned Helpers() const { return m_pool.Helpers(); }
+    unsigned Threads() const { return m_pool.Parts(); }  // helpers and the caller
     // False when a cancel request cut the sweep short.
     bool Write(uint32_t* words, uint32_t pattern);
     // Adds the words that differ from pattern to bad (only when not cut short).

@@ -13,9 +13,9 @@ unsigned DefaultHelperCount(unsigned logicalProcessors) {
     return std::min(logicalProcessors - 1, 16u);
 }
 
-SliceRun SlicesOfHelper(size_t slices, unsigned helpers, unsigned k) {
-    if (helpers == 0 || k >= helpers) return {};
-    const size_t base = slices / helpers, extra = slices % helpers;
+SliceRun SlicesOfPart(size_t slices, unsigned parts, unsigned k) {
+    if (parts == 0 || k >= parts) return {};
+    const size_t base = slices / parts, extra = slices % parts;
     SliceRun run;
     run.count = base + (k < extra ? 1 : 0);
     run.first = k * base + std::min<size_t>(k, extra);
@@ -24,7 +24,6 @@ SliceRun SlicesOfHelper(size_t slices, unsigned helpers, unsigned k) {
 
 CSweepPool::CSweepPool(unsigned helpers, std::function<void()> onHelperStart)
     : m_onHelperStart(std::move(onHelperStart)) {
-    helpers = std::max(helpers, 1u);
     m_threads.reserve(helpers);
     for (unsigned k = 0; k < helpers; ++k) {
         try {
@@ -51,11 +50,15 @@ void CSweepPool::RunOnAll(const std::function<void(unsigned)>& work) {
         work(0);
         return;
     }
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_work = &work;
-    m_pending = static_cast<unsigned>(m_threads.size());
-    ++m_round;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_work = &work;
+        m_pending = static_cast<unsigned>(m_threads.size());
+        ++m_round;
+    }
     m_wake.notify_all();
+    work(Helpers());  // the caller's own part
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_done.wait(lock, [this] { return m_pending == 0; });
     m_work = nullptr;
 }

@@ -136,7 +136,8 @@ struct Fixture {
 };
 
 // 2,048,000 bytes in slices of 300,000: six whole slices and a partial
-// seventh of 248,000 bytes. With four helpers the slices go 2, 2, 2, 1.
+// seventh of 248,000 bytes. Four helpers and the pass thread take 2, 2, 1,
+// 1 and 1 of them: the partial one is the pass thread's own.
 constexpr size_t kOddSlice = 300000;
 PassConfig Helpers(unsigned n, size_t slice = kOddSlice) {
     PassConfig c{kBlock, int64_t{kBlock}, slice};
@@ -292,20 +293,20 @@ TEST(EnginePass, BadWordCountIsGroupedByTheHost) {
     EXPECT_EQ(pass.BadWords(), 4000u);
 }
 
-TEST(EngineSweepPool, SlicesOfHelpersCoverEverySliceOnce) {
+TEST(EngineSweepPool, SlicesOfPartsCoverEverySliceOnce) {
     for (size_t slices : {size_t{0}, size_t{1}, size_t{3}, size_t{7}, size_t{16}, size_t{1000}}) {
-        for (unsigned helpers : {1u, 2u, 4u, 15u, 16u}) {
+        for (unsigned parts : {1u, 2u, 5u, 16u, 17u}) {
             size_t next = 0;
-            for (unsigned k = 0; k < helpers; ++k) {
-                SliceRun run = SlicesOfHelper(slices, helpers, k);
-                EXPECT_EQ(run.first, next) << slices << "/" << helpers << " #" << k;
+            for (unsigned k = 0; k < parts; ++k) {
+                SliceRun run = SlicesOfPart(slices, parts, k);
+                EXPECT_EQ(run.first, next) << slices << "/" << parts << " #" << k;
                 next += run.count;
-                EXPECT_LE(run.count, slices / helpers + 1);
+                EXPECT_LE(run.count, slices / parts + 1);
             }
-            EXPECT_EQ(next, slices) << slices << "/" << helpers;
+            EXPECT_EQ(next, slices) << slices << "/" << parts;
         }
     }
-    EXPECT_EQ(SlicesOfHelper(7, 4, 3).first, 6u);  // the partial last slice is the last helper's
+    EXPECT_EQ(SlicesOfPart(7, 5, 4).first, 6u);  // the partial last slice is the last part's
     struct Case { unsigned cpus, helpers; };
     for (Case c : {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{3, 2}, Case{16, 15}, Case{17, 16}, Case{64, 16}})
         EXPECT_EQ(DefaultHelperCount(c.cpus), c.helpers) << c.cpus;
@@ -320,7 +321,8 @@ TEST(EnginePass, OneAndFourHelpersGiveTheSameReport) {
         {"clean", {}, 0},
         {"slice 2, owned by helper 1 of 4", {{0, 2 * kOddSlice + 5}, {0, 2 * kOddSlice + 6}}, 1},
         {"first byte of slice 4, helper 2", {{1, 4 * kOddSlice}}, 1},
-        {"last word of the partial slice, helper 3", {{2, kBlock - 1}, {2, kBlock - 8}}, 2},
+        {"last byte of slice 5, helper 3", {{1, 6 * kOddSlice - 1}}, 1},
+        {"last words of the partial slice", {{2, kBlock - 1}, {2, kBlock - 8}}, 2},
         {"one in every slice of a block", {{1, 7}, {1, kOddSlice + 7}, {1, 2 * kOddSlice + 7}, {1, 3 * kOddSlice + 7},
                                            {1, 4 * kOddSlice + 7}, {1, 5 * kOddSlice + 7}, {1, 6 * kOddSlice + 7}}, 7},
     };
