@@ -1,5 +1,6 @@
 #include "engine/pass_worker_win.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/mem_status_win.h"
@@ -13,8 +14,23 @@ class CWorkerPassHost : public IPassHost {
 public:
     CWorkerPassHost(CPassWorker& worker, const PassWorkerOptions& options) : m_worker(worker), m_options(options) {}
 
-    void* AllocBlock(size_t bytes) override { return GlobalAlloc(GMEM_FIXED, bytes); }
-    void FreeBlock(void* block) override { GlobalFree(block); }
+    void* AllocBlock(size_t bytes) override {
+        void* block = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (block) m_blockBytes = bytes;
+        return block;
+    }
+    // Releasing a whole block in one call holds the process's address-space
+    // lock for ~100 ms, and the GUI thread stalls on its next page fault or
+    // allocation; decommitted piece by piece, nobody waits long.
+    void FreeBlock(void* block) override {
+        constexpr size_t kPiece = size_t{64} << 20;
+        auto* p = static_cast<char*>(block);
+        for (size_t at = 0; at < m_blockBytes; at += kPiece) {
+            VirtualFree(p + at, std::min(kPiece, m_blockBytes - at), MEM_DECOMMIT);
+            SwitchToThread();
+        }
+        VirtualFree(block, 0, MEM_RELEASE);
+    }
     void QueryMemStatus(MemStatus& out) override {
         if (m_options.memStatus)
             m_options.memStatus(out);
@@ -54,6 +70,7 @@ public:
 private:
     CPassWorker& m_worker;
     const PassWorkerOptions& m_options;
+    size_t m_blockBytes = 0;  // every block of a pass has the same size
 };
 
 }  // namespace
