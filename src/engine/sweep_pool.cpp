@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <system_error>
 
 namespace {
@@ -57,10 +58,18 @@ void CSweepPool::RunOnAll(const std::function<void(unsigned)>& work) {
         ++m_round;
     }
     m_wake.notify_all();
-    work(Helpers());  // the caller's own part
+    // The caller's own part. The helpers use work until they are done, so
+    // even a part that throws waits for them before leaving.
+    std::exception_ptr failure;
+    try {
+        work(Helpers());
+    } catch (...) {
+        failure = std::current_exception();
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
     m_done.wait(lock, [this] { return m_pending == 0; });
     m_work = nullptr;
+    if (failure) std::rethrow_exception(failure);
 }
 
 void CSweepPool::HelperLoop(unsigned k) {

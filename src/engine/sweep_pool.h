@@ -41,7 +41,8 @@ public:
 
     // Runs work(k) for k = 0 .. Parts()-1: part k < Helpers() on helper k,
     // the last part on the calling thread. Returns when every part has
-    // returned. work must not throw.
+    // returned. Only the caller's part may throw (after the helpers are done,
+    // the exception goes on); a helper's part must not.
     void RunOnAll(const std::function<void(unsigned)>& work);
 
     // Helper threads alive in the process, for tests that nothing is left.

@@ -502,3 +502,27 @@ TEST(EnginePass, BlocksAndHelpersGoWhenThePassIsLeftByAnException) {
     EXPECT_TRUE(host.live.empty());
     EXPECT_EQ(CSweepPool::LiveHelperThreads(), 0u);
 }
+
+// The caller's own part may throw: the helpers still finish their parts
+// (which use the caller's frame) before the exception goes on.
+TEST(EngineSweepPool, CallersPartThrowsAfterTheHelpersAreDone) {
+    std::atomic<int> finished{0};
+    {
+        CSweepPool pool(3);
+        ASSERT_EQ(pool.Parts(), 4u);
+        const std::thread::id caller = std::this_thread::get_id();
+        EXPECT_THROW(pool.RunOnAll([&](unsigned k) {
+            if (std::this_thread::get_id() == caller) {
+                EXPECT_EQ(k, 3u);
+                throw std::runtime_error("caller");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++finished;
+        }), std::runtime_error);
+        EXPECT_EQ(finished, 3);
+        EXPECT_EQ(CSweepPool::LiveHelperThreads(), 3u);
+        pool.RunOnAll([&](unsigned) { ++finished; });  // still usable
+        EXPECT_EQ(finished, 7);
+    }
+    EXPECT_EQ(CSweepPool::LiveHelperThreads(), 0u);
+}
