@@ -164,6 +164,22 @@ TEST_F(MainPassView, CancelRequestedKeepsTheRunLookUntilThePassReturns) {
     EXPECT_EQ(runs.load(), 1) << "a cancelled pass still starts the working-set run";
 }
 
+// A paused flag left over from an earlier pass (with button 1130 disabled)
+// is lifted before the next start, so that pass runs instead of waiting.
+TEST_F(MainPassView, LeftOverPauseIsLiftedBeforeTheNextStart) {
+    CPassWorker worker(view, Options());
+    worker.SetPaused(true);
+    EnableWindow(GetDlgItem(dialog.hwnd, kIdStart), FALSE);
+    ASSERT_TRUE(worker.StartOrCancelPass());
+    EXPECT_FALSE(worker.IsPaused());
+    EXPECT_TRUE(Enabled(kIdStart));
+    ASSERT_TRUE(WaitUntil([&] { return atGate.load(); }));
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return !worker.ThreadHandle(); }, 30000));
+    ExpectLook(RunState::Idle, "after the pass");
+    EXPECT_EQ(Text(kIdPassStatus), "Bad bytes:0");
+}
+
 // A pause click reaching the GUI thread at each check point of a pass with
 // four helpers in turn, and once after the last one: whatever it hits, the
 // window either offers Resume or ends with an enabled Start, and the next
