@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,6 +70,20 @@ double Percentile(std::vector<double> v, double q) {
     return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
 }
 
+// The main window's pass view, keeping the status lines it shows.
+class CStatusKeepingView : public CMainPassView {
+public:
+    void SetStatusText(std::u16string_view text) override {
+        {
+            std::lock_guard<std::mutex> g(mutex);
+            lines.emplace_back(text);
+        }
+        CMainPassView::SetStatusText(text);
+    }
+    std::mutex mutex;
+    std::vector<std::u16string> lines;
+};
+
 }  // namespace
 
 int main() {
@@ -101,7 +117,7 @@ int main() {
     g_figures = Child(window, L"STATIC", 100, 0);
     SetTimer(window, kTimer, 500, nullptr);
 
-    CMainPassView view;
+    CStatusKeepingView view;
     view.SetWindow(window);
     std::atomic<size_t> queries{0};
     std::atomic<bool> reportDone{false};
@@ -188,6 +204,8 @@ int main() {
                 static_cast<unsigned long>(fillEnd - passStart), static_cast<unsigned long>(passEnd - passStart));
     for (size_t i = 0; i < order.size() && i < 5; ++i)
         std::printf("  %.0f ms @%ld", delays[order[i]], static_cast<long>(sentAt[order[i]] - passStart));
+    std::printf("\nstatus lines:");
+    for (const std::u16string& line : view.lines) std::printf(" | %ls", reinterpret_cast<const wchar_t*>(line.c_str()));
     std::printf("\nfinal status: %ls\n", last);
     DestroyWindow(window);
     return 0;

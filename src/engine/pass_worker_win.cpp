@@ -61,7 +61,16 @@ public:
             ::StartWorkingSetRun(&log);
     }
     int Rand() override { return std::rand(); }  // this thread's own generator
-    uint32_t TickMs() override { return GetTickCount(); }
+    // The tick count moves in steps of ~16 ms on Windows, too coarse for a
+    // block that the helpers verify in 25 ms; the performance counter in
+    // milliseconds wraps the same way and keeps the lines honest.
+    uint32_t TickMs() override {
+        LARGE_INTEGER now, frequency;
+        QueryPerformanceCounter(&now);
+        QueryPerformanceFrequency(&frequency);  // never 0 on a system this program runs on
+        const uint64_t ticks = static_cast<uint64_t>(now.QuadPart), f = static_cast<uint64_t>(frequency.QuadPart);
+        return static_cast<uint32_t>(ticks / f * 1000 + ticks % f * 1000 / f);
+    }
     std::u16string FormatCount(uint64_t value) override { return FormatUInt64(value, 0, true); }
     void AfterFill(const std::vector<void*>& blocks) override {
         if (m_options.afterFill) m_options.afterFill(blocks);
