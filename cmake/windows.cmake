@@ -92,9 +92,11 @@ set_target_properties(Mnemora PROPERTIES OUTPUT_NAME Mnemora RUNTIME_OUTPUT_DIRE
 file(GLOB MNEMORA_WIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/win/*.cpp)
 foreach(src ${MNEMORA_WIN_BENCHES})
   get_filename_component(name ${src} NAME_WE)
-  add_executable(${name} ${src})
-  target_link_libraries(${name} PRIVATE mnemora_core)
+  # The shell and the language archive, so a benchmark can drive real windows.
+  add_executable(${name} ${src} ${CMAKE_SOURCE_DIR}/resources/langarc.rc)
+  target_link_libraries(${name} PRIVATE mnemora_shell)
   target_link_options(${name} PRIVATE -static)
+  add_dependencies(${name} langarc)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endforeach()
 

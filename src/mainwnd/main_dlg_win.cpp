@@ -221,7 +221,7 @@ void CMainDlg::ApplyTexts() {
 void CMainDlg::OnTimer(UINT_PTR id) {
     if (id != kMainTimer) return;
     RefreshMemoryView();
-    OnRepeatTimer([this] { StartOrCancelPass(); });
+    OnRepeatTimer([this] { return StartOrCancelPass(); });
 }
 
 void CMainDlg::ToggleAlwaysOnTop() {
@@ -241,7 +241,7 @@ void CMainDlg::ToggleAlwaysOnTop() {
     CIniSettings::WriteProgramString(L"Toop", alwaysOnTop ? L"1" : L"0");
 }
 
-void CMainDlg::StartOrCancelPass() { Worker.StartOrCancelPass(); }
+bool CMainDlg::StartOrCancelPass() { return Worker.StartOrCancelPass(); }
 
 void CMainDlg::TogglePause() { Worker.TogglePause(); }
 
