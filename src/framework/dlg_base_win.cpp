@@ -479,6 +479,8 @@ LRESULT CDlgBase::OnInitDialog() {
     }
     UpdateCaptionBar();
     ApplyTexts();
+    // A second start runs without elevation; its activation must still get through.
+    AllowActivationThroughUipi(window, App().ActivationMessage);
     // 19.
     if (CMsgLoop* loop = Module().GetMessageLoop()) {
         loop->AddMessageFilter(this);

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <string>
 
 #include "framework/wstr_win.h"
@@ -90,6 +91,56 @@ TEST_F(TrayIconTest, WatchdogPutsALostIconBackAndNeverAfterTheEnd) {
     // Many watchdog periods later the icon is still gone.
     Pump(500);
     EXPECT_FALSE(ShellHasIcon(100));
+}
+
+// A notification area that stops answering the watchdog: the first shell call
+// from another thread than the test's hangs until released; every other call
+// succeeds at once.
+struct HangingShell {
+    static inline DWORD testThread = 0;
+    static inline HANDLE entered = nullptr;
+    static inline HANDLE release = nullptr;
+    static inline std::atomic<bool> hungCallReturned{false};
+    static inline std::atomic<int> foreignCalls{0};
+    static BOOL WINAPI Call(DWORD, PNOTIFYICONDATAW) {
+        if (GetCurrentThreadId() == testThread || foreignCalls++ > 0) return TRUE;
+        SetEvent(entered);
+        WaitForSingleObject(release, 60000);
+        hungCallReturned = true;
+        return TRUE;
+    }
+};
+
+DWORD WINAPI RemoveOnThread(void* icon) {
+    static_cast<CTrayIcon*>(icon)->Remove();
+    return 0;
+}
+
+TEST_F(TrayIconTest, HungNotificationAreaDoesNotHoldUpTheEnd) {
+    HangingShell::testThread = GetCurrentThreadId();
+    HangingShell::entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HangingShell::release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HangingShell::hungCallReturned = false;
+    HangingShell::foreignCalls = 0;
+    icon_.SetShellCall(&HangingShell::Call);
+    icon_.SetWatchdogPeriod(10);
+    icon_.AddIcon(100, u"Mnemora", true);
+    ASSERT_EQ(WaitForSingleObject(HangingShell::entered, 10000), WAIT_OBJECT_0) << "the watchdog never asked the shell";
+
+    // The end, while the watchdog's call is stuck in the shell.
+    HANDLE ender = CreateThread(nullptr, 0, RemoveOnThread, &icon_, 0, nullptr);
+    ASSERT_NE(ender, nullptr);
+    const bool ended = WaitForSingleObject(ender, 20000) == WAIT_OBJECT_0;
+    const bool stillHung = !HangingShell::hungCallReturned;
+    SetEvent(HangingShell::release);
+    WaitForSingleObject(ender, INFINITE);
+    CloseHandle(ender);
+    EXPECT_TRUE(ended) << "Remove waited for the hung shell call";
+    EXPECT_TRUE(stillHung) << "Remove returned only after the shell call did";
+
+    icon_.SetShellCall(nullptr);
+    CloseHandle(HangingShell::entered);
+    CloseHandle(HangingShell::release);
 }
 
 TEST(TrayMenu, ProgramPopupIsBorrowedAndSurvivesTheMenu) {
