@@ -381,12 +381,20 @@ bool CDlgBase::DispatchCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgBase::ChangeZoom(int step) {
-    const int next = SteppedZoomLevel(zoomLevel, step);
-    if (next == zoomLevel) return;
-    zoomLevel = next;
-    Settings::m_zoom.Set(next);
-    CIniSettings::WriteInt(CIniSettings::kProduct, Settings::m_zoom.Key(), next);
-    RestartSelf();
+    const int previous = zoomLevel;
+    const int next = SteppedZoomLevel(previous, step);
+    if (next == previous) return;
+    // Stored before the launch: the new instance reads it as it starts.
+    auto store = [this](int level) {
+        zoomLevel = level;
+        Settings::m_zoom.Set(level);
+        CIniSettings::WriteInt(CIniSettings::kProduct, Settings::m_zoom.Key(), level);
+    };
+    store(next);
+    if (RestartSelf()) return;
+    // No new instance: this one goes on at the level it is laid out for.
+    store(previous);
+    UpdateCaptionBar();
 }
 
 bool CDlgBase::RestartSelf() {
