@@ -82,10 +82,10 @@ endif()
 file(GLOB MNEMORA_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)
 if(MNEMORA_WIN_TESTS)
   # The test exe carries the same language archive, so text lookups are real.
-  # It also carries the icons, banner and toolbars, so the framework's
-  # pictures are built in the tests as in the program.
+  # It also carries the icons, banner, toolbars and the main dialog, so the
+  # framework's pictures and the main window are built in the tests as in the program.
   add_executable(win_tests ${MNEMORA_WIN_TESTS} ${CMAKE_SOURCE_DIR}/resources/langarc.rc
-                 ${CMAKE_SOURCE_DIR}/resources/art.rc)
+                 ${CMAKE_SOURCE_DIR}/resources/art.rc ${CMAKE_SOURCE_DIR}/resources/main_dialog.rc)
   target_link_libraries(win_tests PRIVATE mnemora_shell GTest::gtest_main GTest::gmock)
   target_link_options(win_tests PRIVATE -static)
   add_dependencies(win_tests langarc)
