@@ -20,6 +20,7 @@
 #include "lang/lang_archive.h"
 #include "mainwnd/tray_icon_win.h"
 #include "settings/ini_settings_win.h"
+#include "settings/setting_keys.h"
 #include "settings/setting_win.h"
 
 namespace {
@@ -451,7 +452,7 @@ LRESULT CDlgBase::OnInitDialog() {
     if (HWND check = GetDlgItem(window, kIdAutostartCheck))
         SendMessageW(check, BM_SETCHECK, autostartOn ? BST_CHECKED : BST_UNCHECKED, 0);
     // 3. Language.
-    SetLangIndex(CIniSettings::ReadInt(CIniSettings::kProgram, L"lng", LangIndex()));
+    SetLangIndex(CIniSettings::ReadInt(CIniSettings::kProgram, W(kKeyLanguage), LangIndex()));
     // 4.
     alwaysOnTop = false;
     CenterOverOwner(window, nullptr);
@@ -466,7 +467,7 @@ LRESULT CDlgBase::OnInitDialog() {
     CreateToolbars();
     // 11. Only exactly "1" turns it on.
     wchar_t toop[CIniSettings::kMaxText] = {};
-    CIniSettings::ReadProgramString(L"Toop", toop, CIniSettings::kMaxText);
+    CIniSettings::ReadProgramString(W(kKeyTopmost), toop, CIniSettings::kMaxText);
     if (lstrcmpW(toop, L"1") == 0) SendMessageW(window, WM_COMMAND, kCmdAlwaysOnTop, 0);
     // 12. Command bar under the banner separator.
     cmdBar.top = DialogItemRect(window, kIdBannerSeparator).bottom;

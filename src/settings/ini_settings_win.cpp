@@ -10,13 +10,14 @@
 #include "app/app_state.h"
 #include "framework/wstr_win.h"
 #include "settings/ini_rules.h"
+#include "settings/setting_keys.h"
 
 namespace {
 
 std::wstring g_path;
 bool g_portable = false;
 
-constexpr wchar_t kProbeKey[] = L"TestIni";
+const wchar_t* const kProbeKey = W(kKeyTestIni);
 constexpr wchar_t kProbeValue[] = L"eeee";
 
 struct FileHandle {
