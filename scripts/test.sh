@@ -117,7 +117,7 @@ run_fuzzers() {
     seeds=()
     [ -d "$root/fuzz/seeds/$name" ] && seeds=("$root/fuzz/seeds/$name")
     "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$root/fuzz/artifacts/$name/" "$corpus" "${seeds[@]}" >"$root/logs/$name.log" 2>&1
+      -artifact_prefix="$root/fuzz/artifacts/$name/" "$corpus" ${seeds[@]+"${seeds[@]}"} >"$root/logs/$name.log" 2>&1
     rc=$?
     n=$((n + 1))
     if [ $rc -eq 0 ]; then
