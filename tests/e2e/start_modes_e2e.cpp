@@ -135,20 +135,26 @@ TEST_F(StartModes, FirstStartOnAGermanSystemIsInGerman) {
 }
 
 // A relative "-ini" path means the file in the folder the program was
-// started from, never one in the Windows folder.
+// started from, never one in the Windows folder (where the profile functions
+// put a bare file name).
 TEST_F(StartModes, RelativeIniPathIsTheFileInTheStartFolder) {
     const std::wstring exe = CopyExe(L"Mnemora.exe");
     ASSERT_FALSE(exe.empty());
     const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
     CreateDirectoryW((folder + L"\\conf").c_str(), nullptr);
-    Process p = Process::Start(exe, L"-ini:conf\\mine.ini");
-    ASSERT_TRUE(p.Valid());
-    HWND main = WaitForWindow(p.Pid(), VisibleMainDialog(), kWindowMs);
-    ASSERT_NE(main, nullptr) << Describe(p.Pid());
-    auto bytes = ReadFileBytes(folder + L"\\conf\\mine.ini");
-    ASSERT_TRUE(bytes.has_value()) << "the settings file is not in the start folder";
-    EXPECT_EQ(bytes->compare(0, 2, "\xFF\xFE"), 0);
-    EXPECT_NE(bytes->find(std::string("T\0e\0s\0t\0I\0n\0i\0", 14)), std::string::npos);
+    const std::string probe("T\0e\0s\0t\0I\0n\0i\0", 14);
+    for (const wchar_t* relative : {L"mine.ini", L"conf\\other.ini"}) {
+        SCOPED_TRACE(Narrow(relative));
+        Process p = Process::Start(exe, std::wstring(L"-ini:") + relative);
+        ASSERT_TRUE(p.Valid());
+        HWND main = WaitForWindow(p.Pid(), VisibleMainDialog(), kWindowMs);
+        ASSERT_NE(main, nullptr) << Describe(p.Pid());
+        auto bytes = ReadFileBytes(folder + L"\\" + relative);
+        ASSERT_TRUE(bytes.has_value()) << "the settings file is not in the start folder";
+        EXPECT_EQ(bytes->compare(0, 2, "\xFF\xFE"), 0);
+        EXPECT_NE(bytes->find(probe), std::string::npos) << "the program wrote its settings elsewhere";
+        p.Kill();
+    }
 }
 
 }  // namespace

@@ -136,3 +136,24 @@ TEST(IniArgument, RelativePathBecomesAbsoluteAgainstTheCurrentFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A path that starts with two backslashes (a network share, or the "\\?\"
+// form of a long path) keeps them: the portable copy's file stays beside it.
+TEST(IniLocationPrefix, LeadingDoubleBackslashIsKept) {
+    Sandbox box;
+    const std::wstring exeDir = box.Dir(L"Share\\Tools");
+    IniLocationInputs in;
+    in.ExePath = L"\\\\?\\" + exeDir + L"\\Mnemora_portable.exe";
+    in.TempFolder = box.Dir(L"Temp");
+    in.AppDataFolder = box.Root() + L"\\AppData";
+    CIniSettings::Init(in);
+    EXPECT_EQ(CIniSettings::Path().rfind(L"\\\\?\\", 0), 0u) << Narrow(CIniSettings::Path());
+    EXPECT_TRUE(IsFile(exeDir + L"\\Mnemora.ini"));
+    EXPECT_TRUE(CIniSettings::IsPortable());
+    CIniSettings::WriteInt(L"Mnemora", L"m_zoom", 2);
+    EXPECT_EQ(CIniSettings::ReadInt(L"Mnemora", L"m_zoom", 0), 2);
+}
+
+}  // namespace
