@@ -189,7 +189,7 @@ void CIniSettings::Init(const IniLocationInputs& in) {
     g_portable = IsPortableExeName(Us(FullLower(Ws(exeName))));
     // Every write goes to a file already in UTF-16: the profile functions would
     // read any other text as ANSI and lose what they do not understand.
-    if (g_portable && PrepareFile(beside, false) != FileState::Untouchable)
+    if (g_portable && PrepareFile(beside, true) == FileState::Text)
         WritePrivateProfileStringW(kProgram, kProbeKey, L"M", beside.c_str());
 
     const bool inTemp = IsInsideFolder(Us(exeFolder), Us(temp));
