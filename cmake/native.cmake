@@ -81,6 +81,7 @@ if(MNEMORA_FUZZ)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${MNEMORA_SEEDS}
     COMMAND mklangarc ${CMAKE_SOURCE_DIR}/resources/lang ${MNEMORA_SEEDS}/langarc.bin
     COMMAND make_seeds ${MNEMORA_SEEDS}/langarc.bin ${CMAKE_SOURCE_DIR}/../shared/testdata/lzari ${MNEMORA_SEEDS}
+            ${CMAKE_SOURCE_DIR}/resources/lang
     COMMAND ${CMAKE_COMMAND} -E touch ${MNEMORA_SEEDS}/.made
     DEPENDS mklangarc make_seeds ${MNEMORA_FUZZ_LANG}
     COMMENT "Writing the fuzz seeds")

@@ -2,7 +2,7 @@
 // language archive (framed as in the exe, bare, and decoded), the LZARI
 // reference vectors, and command lines, INI files and dialog templates like
 // the program's own.
-// usage: make_seeds LANGARC_BIN TESTDATA_LZARI_DIR OUT_DIR
+// usage: make_seeds LANGARC_BIN TESTDATA_LZARI_DIR OUT_DIR [LANG_SOURCE_DIR]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +13,7 @@
 #include "../tests/unit/framework_template_builder.h"
 #include "lang/lang_archive.h"
 #include "lang/lzari.h"
+#include "settings/ini_rules.h"
 
 namespace fs = std::filesystem;
 
@@ -51,8 +52,8 @@ Bytes Ascii(const std::string& s) { return Bytes(s.begin(), s.end()); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fputs("usage: make_seeds LANGARC_BIN TESTDATA_LZARI_DIR OUT_DIR\n", stderr);
+    if (argc != 4 && argc != 5) {
+        std::fputs("usage: make_seeds LANGARC_BIN TESTDATA_LZARI_DIR OUT_DIR [LANG_SOURCE_DIR]\n", stderr);
         return 2;
     }
     const fs::path out = argv[3];
@@ -156,5 +157,21 @@ int main(int argc, char** argv) {
     plain.MenuOrdinal(7).Title(u"No font");
     plain.Add({1, 0x50010001, 10, 10, 50, 14, 0x0080, u"", u"OK", {}});
     Write(dlg, "without_font", plain.Build());
+    // --- translation files: the shipped language sources (UTF-8), and one
+    // of them as a translator's editor may save it (UTF-16LE with its mark).
+    if (argc == 5) {
+        const fs::path tr = out / "translation_fuzz";
+        for (fs::directory_iterator it(argv[4], ec), end; !ec && it != end; it.increment(ec)) {
+            Bytes bytes;
+            if (it->path().extension() != ".txt" || !Read(it->path(), bytes) || bytes.size() > (1 << 16)) continue;
+            Write(tr, it->path().filename().string(), bytes);
+        }
+        Bytes german;
+        if (Read(fs::path(argv[4]) / "03_german.txt", german)) {
+            Bytes utf16{0xFF, 0xFE};
+            AppendUtf16(utf16, Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(german.data()), german.size())));
+            Write(tr, "german_utf16", utf16);
+        }
+    }
     return 0;
 }
