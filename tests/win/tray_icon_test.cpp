@@ -143,6 +143,50 @@ TEST_F(TrayIconTest, HungNotificationAreaDoesNotHoldUpTheEnd) {
     CloseHandle(HangingShell::release);
 }
 
+// A shell that takes its time: the watchdog's add is carried out only after
+// the end's delete went through, as a busy notification area may do.
+struct SlowShell {
+    static inline DWORD testThread = 0;
+    static inline HANDLE addEntered = nullptr;
+    static inline HANDLE deleted = nullptr;
+    static inline std::atomic<bool> present{false};
+    static BOOL WINAPI Call(DWORD message, PNOTIFYICONDATAW) {
+        const bool watchdog = GetCurrentThreadId() != testThread;
+        switch (message) {
+        case NIM_MODIFY: return watchdog ? FALSE : present.load();  // the watchdog finds the icon lost
+        case NIM_ADD:
+            if (watchdog) {
+                SetEvent(addEntered);
+                WaitForSingleObject(deleted, 10000);
+            }
+            present = true;
+            return TRUE;
+        case NIM_DELETE:
+            present = false;
+            SetEvent(deleted);
+            return TRUE;
+        default: return FALSE;
+        }
+    }
+};
+
+TEST_F(TrayIconTest, AnAddStillInTheShellAtTheEndIsUndone) {
+    SlowShell::testThread = GetCurrentThreadId();
+    SlowShell::addEntered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SlowShell::deleted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SlowShell::present = false;
+    icon_.SetShellCall(&SlowShell::Call);
+    icon_.SetWatchdogPeriod(10);
+    icon_.AddIcon(100, u"Mnemora", true);
+    ASSERT_TRUE(SlowShell::present);
+    ASSERT_EQ(WaitForSingleObject(SlowShell::addEntered, 10000), WAIT_OBJECT_0) << "the watchdog never re-added";
+    icon_.Remove();  // its delete lets the watchdog's add through afterwards
+    EXPECT_FALSE(SlowShell::present) << "the icon came back after the end";
+    icon_.SetShellCall(nullptr);
+    CloseHandle(SlowShell::addEntered);
+    CloseHandle(SlowShell::deleted);
+}
+
 TEST(TrayMenu, ProgramPopupIsBorrowedAndSurvivesTheMenu) {
     EnsureEnvironment();
     HMENU program = CreatePopupMenu();
