@@ -62,7 +62,7 @@ public:
 
     // Decodes a compressed block (4-byte declared size + coded stream) and
     // builds all tables. False when the block is too short to hold its size,
-    // the declared size exceeds maxDeclaredSize (or kMaxDeclaredSize), the
+    // the declared size exceeds maxDeclaredSize (or kMaxDeclaredSize), or the
     // text cannot be allocated; a damaged stream still loads (see Complete).
     bool LoadBlock(const uint8_t* block, size_t size, uint32_t maxDeclaredSize = kMaxDeclaredSize);
     // Same from an already decoded UTF-16 text (byte-order mark first).
