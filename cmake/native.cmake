@@ -70,4 +70,20 @@ if(MNEMORA_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endforeach()
+  # Starting corpora from real inputs, in seeds/<target>/ (the shipped archive
+  # comes from the language sources, packed as the Windows build packs it).
+  add_executable(make_seeds ${CMAKE_SOURCE_DIR}/fuzz/make_seeds.cpp)
+  target_link_libraries(make_seeds PRIVATE mnemora_core)
+  file(GLOB MNEMORA_FUZZ_LANG CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/lang/*.txt)
+  set(MNEMORA_SEEDS ${CMAKE_BINARY_DIR}/seeds)
+  add_custom_command(
+    OUTPUT ${MNEMORA_SEEDS}/.made
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MNEMORA_SEEDS}
+    COMMAND mklangarc ${CMAKE_SOURCE_DIR}/resources/lang ${MNEMORA_SEEDS}/langarc.bin
+    COMMAND make_seeds ${MNEMORA_SEEDS}/langarc.bin ${CMAKE_SOURCE_DIR}/../shared/testdata/lzari ${MNEMORA_SEEDS}
+            ${CMAKE_SOURCE_DIR}/resources/lang
+    COMMAND ${CMAKE_COMMAND} -E touch ${MNEMORA_SEEDS}/.made
+    DEPENDS mklangarc make_seeds ${MNEMORA_FUZZ_LANG}
+    COMMENT "Writing the fuzz seeds")
+  add_custom_target(fuzz_seeds ALL DEPENDS ${MNEMORA_SEEDS}/.made)
 endif()

@@ -66,9 +66,11 @@ add_custom_command(
 add_custom_target(langarc DEPENDS ${MNEMORA_GEN}/langarc.bin)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/Mnemora.rc ${CMAKE_SOURCE_DIR}/resources/langarc.rc
   PROPERTIES OBJECT_DEPENDS ${MNEMORA_GEN}/langarc.bin)
-# The resource compiler reports no included files, so name the installer dialogs here.
+file(GLOB MNEMORA_ART CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/art/* ${CMAKE_SOURCE_DIR}/resources/icons/*)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/art.rc PROPERTIES OBJECT_DEPENDS "${MNEMORA_ART}")
+# The resource compiler reports no included files, so name the ones Mnemora.rc includes here.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/Mnemora.rc
-  PROPERTIES OBJECT_DEPENDS "${MNEMORA_GEN}/langarc.bin;${CMAKE_SOURCE_DIR}/resources/installer.rc;${CMAKE_SOURCE_DIR}/resources/resource.h")
+  PROPERTIES OBJECT_DEPENDS "${MNEMORA_GEN}/langarc.bin;${MNEMORA_ART};${CMAKE_SOURCE_DIR}/resources/art.rc;${CMAKE_SOURCE_DIR}/resources/main_dialog.rc;${CMAKE_SOURCE_DIR}/resources/installer.rc;${CMAKE_SOURCE_DIR}/resources/resource.h")
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${MNEMORA_GEN} -I${CMAKE_SOURCE_DIR}/resources -I${CMAKE_SOURCE_DIR}/src")
 
 add_library(mnemora_core STATIC ${MNEMORA_CORE_SRC})
@@ -122,8 +124,11 @@ endif()
 file(GLOB MNEMORA_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)
 if(MNEMORA_WIN_TESTS)
   # The test exe carries the same language archive, so text lookups are real.
-  # It also carries the installer dialogs, so their Windows tests show the real templates.
+  # It also carries the icons, banner, toolbars, the main dialog and the
+  # installer dialogs, so the framework's pictures and those windows are built
+  # in the tests as in the program.
   add_executable(win_tests ${MNEMORA_WIN_TESTS} ${CMAKE_SOURCE_DIR}/resources/langarc.rc
+                 ${CMAKE_SOURCE_DIR}/resources/art.rc ${CMAKE_SOURCE_DIR}/resources/main_dialog.rc
                  ${CMAKE_SOURCE_DIR}/resources/installer.rc)
   target_link_libraries(win_tests PRIVATE mnemora_shell GTest::gtest_main GTest::gmock)
   target_link_options(win_tests PRIVATE -static)

@@ -132,6 +132,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
             return 0;
         }
         ApplyCommandTokens(app.CommandLine, app);
+        app.IniPath = AbsoluteIniArgument(app.IniPath);
         ApplyInstallerFileName(exeName, app);
         const InstallerRun run = ChooseInstallerRun(app);
         if (run != InstallerRun::None) {

@@ -4,7 +4,9 @@
 // elevated restart for installing for all users.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "installer/installer_dlg_win.h"
@@ -23,7 +25,8 @@ struct FindDialog {
 BOOL CALLBACK FindDialogProc(HWND h, LPARAM lp) {
     wchar_t title[128] = {};
     GetWindowTextW(h, title, 128);
-    if (std::wstring(title).rfind(L"Micro Install", 0) != 0) return TRUE;
+    constexpr wchar_t kPrefix[] = L"Micro Install";
+    if (wcsncmp(title, kPrefix, std::size(kPrefix) - 1) != 0) return TRUE;
     reinterpret_cast<FindDialog*>(lp)->found = h;
     return FALSE;
 }
