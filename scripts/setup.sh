@@ -20,6 +20,8 @@ pkgs=(
   fonts-wine fonts-dejavu-core fonts-liberation fonts-wqy-microhei
   # flock, ps, timeout
   util-linux procps coreutils
+  # locale sources for the German-locale start test (localedef)
+  locales
 )
 
 # Output is captured first: with pipefail, "cmd | grep -q" fails whenever grep
