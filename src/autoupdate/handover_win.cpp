@@ -78,6 +78,9 @@ bool IsExistingFile(const std::wstring& path) {
 
 // Whether the file can be opened for writing now (not read-only, not in use).
 bool CanWrite(const std::wstring& path) {
+    // An administrator may open a read-only file for writing; the attribute still says no.
+    const DWORD a = GetFileAttributesW(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_READONLY)) return false;
     HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;
