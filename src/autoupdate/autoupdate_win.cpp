@@ -22,6 +22,7 @@ constexpr UINT kQuitAfterLaunch = 45038;
 struct PollState {
     int ticks = 0;
     wchar_t savedTitle[257] = {};
+    bool titleSaved = false;  // a restarted request keeps the title from before the first countdown
     uint32_t token = 0;
     std::u16string keptHash;  // also the answer's marker; kept for the whole run
     DWORD clipboardSequence = 0;
@@ -45,6 +46,7 @@ bool WriteRequestPage(const std::wstring& path, const std::string& page) {
 
 void RestoreTitle(HWND hwnd) {
     if (IsWindow(hwnd)) SetWindowTextW(hwnd, g_poll.savedTitle);
+    g_poll.titleSaved = false;
 }
 
 void ShowCheckError(const UpdateVerdict& v) {
@@ -93,9 +95,10 @@ void StartAutoupdate(HWND mainWindow) {
 void CALLBACK PollUpdateClipboard(HWND hwnd, UINT, UINT_PTR id, DWORD) {
     if (id != static_cast<UINT_PTR>(kUpdateTimerId)) return;
     KillTimer(hwnd, kUpdateTimerId);
-    if (g_poll.ticks == 0) {
+    if (g_poll.ticks == 0 && !g_poll.titleSaved) {
         g_poll.savedTitle[0] = 0;
         GetWindowTextW(hwnd, g_poll.savedTitle, 256);
+        g_poll.titleSaved = true;
     }
     ++g_poll.ticks;
     if (g_poll.ticks > kUpdateMaxTicks || CheckClipboardForUpdate()) {

@@ -189,7 +189,13 @@ bool RunUpdateHandover(std::u16string_view commandLine) {
         if (host.Message(nullptr, Ws(q.text), caption.c_str(), MB_YESNOCANCEL | MB_TOPMOST) == IDYES) {
             const UINT message = RegisterWindowMessageW(W(kProduct));
             EndInstancesRunningFrom(message, path, 10000);
-            if (!ReplaceExecutable(path, self, backup))
+            // An ended process may hold its exe a moment longer; each failed try changes nothing.
+            bool replaced = ReplaceExecutable(path, self, backup);
+            for (int attempt = 0; !replaced && attempt < 20; ++attempt) {
+                Sleep(250);
+                replaced = ReplaceExecutable(path, self, backup);
+            }
+            if (!replaced)
                 host.Message(nullptr, Ws(LangText(kTextUpdateNotInstalled)) + L"\n\n" + path, caption.c_str(),
                              MB_OK | MB_ICONERROR | MB_TOPMOST);
         }

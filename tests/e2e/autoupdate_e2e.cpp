@@ -242,6 +242,12 @@ std::string Boxes(DWORD pid) {
     return out;
 }
 
+std::string AllBoxes() {
+    std::string out;
+    for (HWND w : AllWindows(DialogClass())) out += "  box \"" + Narrow(TextOf(w)) + "\": " + Narrow(MessageBoxText(w)) + "\n";
+    return out;
+}
+
 class AutoupdateE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -340,7 +346,7 @@ TEST_F(AutoupdateE2E, ForgedAnswerShowsTheSignatureErrorAndStartsNothing) {
     ClickButton(box, IDOK);
     EXPECT_TRUE(WaitUntil([&] { return TextOf(main).rfind(L"Mnemora 1.06", 0) == 0; }, kChangeMs));
     EXPECT_TRUE(p.Running());
-    EXPECT_EQ(ReadFileBytes(path_), oldBytes_);
+    EXPECT_TRUE(ReadFileBytes(path_) == oldBytes_) << "the program was changed";
     EXPECT_TRUE(AllWindows(AllOf({DialogClass(), TitleIs(L"1.06 > 1.06")})).empty());
 }
 
@@ -352,9 +358,15 @@ TEST_F(AutoupdateE2E, GenuineAnswerHandsOverBacksUpReplacesAndRestarts) {
     HWND question = PasteGenuineAndWaitForQuestion(old, page, clip);
     ASSERT_TRUE(question);
     Screenshot(question, L"autoupdate_handover_question");
+    // The user starts the old program again meanwhile: the hand-over ends it before replacing.
+    Process meanwhile = Process::Start(path_, L"");
+    ASSERT_TRUE(WaitForWindow(meanwhile.Pid(), VisibleMainDialog(), kWindowMs)) << Describe(meanwhile.Pid());
     ClickButton(question, IDYES);
-    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(path_) == newBytes_; }, kUpdateMs, 200));
-    EXPECT_EQ(ReadFileBytes(backup_), oldBytes_);
+    EXPECT_TRUE(meanwhile.WaitExit(kUpdateMs).has_value()) << "the running instance was not ended";
+    meanwhile = Process();  // let go of the ended process (Wine keeps its image while a handle is open)
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(path_) == newBytes_; }, kUpdateMs, 200))
+        << "not replaced; windows:\n" << Describe(0) << AllBoxes();
+    EXPECT_TRUE(ReadFileBytes(backup_) == oldBytes_) << "backup does not hold the old bytes";
     ExpectRestartedAndCleanedUp();
 }
 
@@ -367,7 +379,7 @@ TEST_F(AutoupdateE2E, AnsweringNoStartsTheOldProgramUnchanged) {
     ASSERT_TRUE(question);
     ClickButton(question, IDNO);
     ExpectRestartedAndCleanedUp();
-    EXPECT_EQ(ReadFileBytes(path_), oldBytes_);
+    EXPECT_TRUE(ReadFileBytes(path_) == oldBytes_) << "the program was changed";
     EXPECT_EQ(GetFileAttributesW(backup_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -388,7 +400,7 @@ TEST_F(AutoupdateE2E, ReadOnlyProgramIsReportedAndKept) {
     EXPECT_NE(MessageBoxText(failed).find(path_), std::wstring::npos);
     ClickButton(failed, IDOK);
     ExpectRestartedAndCleanedUp();
-    EXPECT_EQ(ReadFileBytes(path_), oldBytes_);
+    EXPECT_TRUE(ReadFileBytes(path_) == oldBytes_) << "the program was changed";
 }
 
 }  // namespace

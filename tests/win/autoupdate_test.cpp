@@ -325,11 +325,15 @@ TEST_F(UpdateFlow, RequestPageOpensAndTheTitleCountsDownThenRestores) {
     Tick();
     EXPECT_EQ(Title(), L"Autoupdate: 88");
     EXPECT_EQ(host_.reads, 1);
-    for (int i = 2; i < 90; ++i) Tick();
+    // Asking again restarts the countdown, and the title from before the first one comes back.
+    StartAutoupdate(window_);
+    Tick();
+    EXPECT_EQ(Title(), L"Autoupdate: 89");
+    for (int i = 1; i < 90; ++i) Tick();
     EXPECT_EQ(Title(), L"Autoupdate: 0");
     Tick();
     EXPECT_EQ(Title(), L"Mnemora 1.06");
-    EXPECT_EQ(launcher_.records.size(), 1u);
+    EXPECT_EQ(launcher_.records.size(), 2u);
     EXPECT_TRUE(host_.messages.empty());
 }
 
@@ -426,6 +430,19 @@ TEST_F(UpdateFlow, ProtectedProgramFolderStartsElevatedAndAFailedWriteStartsNoth
     EXPECT_EQ(launcher_.records.size(), 1u);
     EXPECT_EQ(TakeQuit(), -1);
     host_.temp = temp;
+}
+
+TEST_F(UpdateFlow, RefusedStartIsReportedAndTheDownloadRemoved) {
+    StartAutoupdate(window_);
+    Tick();
+    launcher_.result = false;  // e.g. the elevation was refused
+    host_.Paste(Answer(Vector(L"payload.txt")));
+    Tick();
+    ASSERT_EQ(launcher_.records.size(), 2u);
+    ASSERT_EQ(host_.messages.size(), 1u);
+    EXPECT_EQ(host_.messages[0], launcher_.records[1].file + L" | Autoupdate-Error1!");
+    EXPECT_EQ(Entries(host_.temp), std::vector<std::wstring>{L"Mnemora_Autoupdate_.html"});
+    EXPECT_EQ(TakeQuit(), -1);
 }
 
 // --- Hand-over -----------------------------------------------------------------
