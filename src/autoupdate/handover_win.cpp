@@ -6,6 +6,7 @@
 #include "app/startup_mode.h"
 #include "autoupdate/autoupdate_win.h"
 #include "autoupdate/handover_rules.h"
+#include "autoupdate/update_download_win.h"
 #include "autoupdate/update_host_win.h"
 #include "autoupdate/update_rules.h"
 #include "framework/launcher_win.h"
@@ -146,31 +147,56 @@ bool ReplaceExecutable(const std::wstring& target, const std::wstring& source, c
     return true;
 }
 
-bool WriteHandoverScript() {
-    IUpdateHost& host = UpdateHost();
-    const std::wstring self = host.ExePath();
-    const std::wstring temp = host.TempFolder();
-    if (self.empty() || temp.empty()) return false;
-    const std::wstring folder = CreatePrivateFolder(temp);
-    if (folder.empty()) return false;
+namespace {
+
+// The private folder the updater made for the download: directly in the
+// temporary folder, named like CreatePrivateFolder's folders, holding the copy
+// under the download's name. Its script then removes the folder, too.
+bool IsDownloadFolder(const std::wstring& folder, const std::wstring& temp, const std::wstring& self) {
+    std::wstring t = temp;
+    if (!t.empty() && t.back() == L'\\') t.pop_back();
+    const std::wstring name = folder.substr(folder.find_last_of(L'\\') + 1);
+    return lstrcmpiW(FolderOf(folder).c_str(), t.c_str()) == 0 && name.rfind(L"Mnemora-", 0) == 0 &&
+           lstrcmpiW(self.substr(self.find_last_of(L'\\') + 1).c_str(), kDownloadName) == 0;
+}
+
+// Writes and starts the script in folder; removes the folder again on failure when it was made for it.
+bool StartScriptIn(const std::wstring& folder, const std::wstring& self, bool madeForIt) {
     const std::u16string name = SelfDeleteScriptName(ExeFileName(Us(self)));
     SelfDeleteScriptPlan plan;
     plan.waitFor = Us(self);
     plan.script = Us(folder) + u"\\" + name;
     plan.removeFolder = Us(folder);
     const std::u16string script = BuildSelfDeleteScript(plan);
-    if (script.empty() || !WriteAndStartScript(folder, Ws(name), script)) {
+    if (!script.empty() && WriteAndStartScript(folder, Ws(name), script)) return true;
+    if (madeForIt) {
         DeleteFileW((folder + L"\\" + Ws(name)).c_str());
         RemoveDirectoryW(folder.c_str());
-        return false;
     }
-    return true;
+    return false;
+}
+
+}  // namespace
+
+bool WriteHandoverScript() {
+    IUpdateHost& host = UpdateHost();
+    const std::wstring self = host.ExePath();
+    const std::wstring temp = host.TempFolder();
+    if (self.empty() || temp.empty()) return false;
+    // The script is written as a new file (never over a planted one), so the
+    // download's own private folder serves; anywhere else it gets a fresh one.
+    if (IsDownloadFolder(FolderOf(self), temp, self) && StartScriptIn(FolderOf(self), self, false)) return true;
+    const std::wstring folder = CreatePrivateFolder(temp);
+    return !folder.empty() && StartScriptIn(folder, self, true);
 }
 
 bool RunUpdateHandover(std::u16string_view commandLine) {
     IUpdateHost& host = UpdateHost();
     const std::wstring self = host.ExePath();
     if (LowerAscii(ExeFileName(Us(self))).find(u"_autoupdate") == std::u16string::npos) return false;
+    // Hold no folder open that the script must remove.
+    const std::wstring temp = host.TempFolder();
+    if (!temp.empty()) SetCurrentDirectoryW(temp.c_str());
 
     CmdLineArgs args;
     args.Tokenize(commandLine, u'=');

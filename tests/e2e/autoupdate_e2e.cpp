@@ -32,6 +32,8 @@ std::wstring TempFolder() {
 std::wstring PagePath() { return TempFolder() + L"Mnemora_Autoupdate_.html"; }
 
 // Hand-over copies and scripts in private folders of the temporary folder.
+// (The emptied folders themselves stay under Wine, whose cmd keeps a running
+// script open, so the script's last line cannot remove its folder there.)
 std::vector<std::wstring> UpdateFilesInTemp() {
     std::vector<std::wstring> found;
     WIN32_FIND_DATAW fd;

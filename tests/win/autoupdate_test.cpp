@@ -533,6 +533,25 @@ TEST_F(Handover, BadArgumentsAskNothingAndReplaceNothing) {
     EXPECT_FALSE(RunUpdateHandover(Args()));
 }
 
+TEST_F(Handover, ScriptOfACopyInItsDownloadFolderRemovesThatFolder) {
+    const std::wstring dl = CreatePrivateFolder(host_.temp);
+    copy_ = Join(dl, L"Mnemora_Autoupdate.exe");
+    ASSERT_TRUE(WriteBytes(copy_, "MZ the new program"));
+    host_.exe = copy_;
+    ASSERT_TRUE(WriteHandoverScript());
+    ASSERT_EQ(launcher_.records.size(), 1u);
+    EXPECT_EQ(launcher_.records[0].folder, dl);
+    const std::string script = ReadBytes(Join(dl, L"Mnemora_Autoupdate.exe_selfdestruct.bat"));
+    EXPECT_NE(script.find("RD \"" + Narrow(Us(dl)) + "\""), std::string::npos) << script;
+    // Anywhere else the script gets a fresh private folder of its own.
+    launcher_.records.clear();
+    host_.exe = Join(root_, L"dl\\Mnemora_Autoupdate.exe");
+    ASSERT_TRUE(WriteHandoverScript());
+    ASSERT_EQ(launcher_.records.size(), 1u);
+    EXPECT_EQ(FolderOf(launcher_.records[0].folder) + L"\\", host_.temp);
+    EXPECT_NE(launcher_.records[0].folder, dl);
+}
+
 TEST_F(Handover, ReplaceLeavesNoStrayFilesEitherWay) {
     const std::wstring app = Join(root_, L"my apps");
     EXPECT_TRUE(ReplaceExecutable(target_, copy_, Backup()));
