@@ -19,6 +19,20 @@ foreach(src ${MNEMORA_TOOLS})
   target_compile_options(${name} PRIVATE ${MNEMORA_WARNINGS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endforeach()
+# sign-update signs through libcrypto (Debian: libssl-dev).
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+target_link_libraries(sign-update PRIVATE OpenSSL::Crypto)
+# The committed key tables must be the public keys of the committed key files.
+foreach(pair "resources/update-release-public.pem|resources/update_release_key.inc"
+             "tests/keys/test-public.pem|tests/keys/test_key.inc")
+  string(REPLACE "|" ";" pair ${pair})
+  list(GET pair 0 pem)
+  list(GET pair 1 inc)
+  get_filename_component(incname ${inc} NAME_WE)
+  add_test(NAME update_key_table_${incname}
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:sign-update> -DPEM=${CMAKE_SOURCE_DIR}/${pem}
+            -DINC=${CMAKE_SOURCE_DIR}/${inc} -P ${CMAKE_SOURCE_DIR}/cmake/check-key-table.cmake)
+endforeach()
 
 # Benchmarks print figures; they are run by the test script, not by ctest.
 file(GLOB MNEMORA_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)

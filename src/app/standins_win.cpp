@@ -8,10 +8,6 @@ void NotBuiltBox(const wchar_t* text, const wchar_t* caption) {
 
 }  // namespace
 
-void RunUpdateHandoverStandIn() {
-    NotBuiltBox(L"The update hand-over is not built yet.", L"Mnemora Update Hand-over");
-}
-
 void RunAutoupdateServiceStandIn() {
     NotBuiltBox(L"The autoupdate service is not built yet.", L"Mnemora Autoupdate Service");
 }

@@ -1,5 +1,6 @@
 #include "mainwnd/shared_commands_win.h"
 
+#include "autoupdate/autoupdate_win.h"
 #include "framework/dlg_base_win.h"
 #include "installer/uninstall_commands_win.h"
 #include "mainwnd/main_dlg_win.h"
@@ -18,6 +19,9 @@ bool HandleSharedCommand(CDlgBase& dlg, WPARAM wParam, LPARAM) {
         return true;
     case kCmdUninstallThisCopy:
         UninstallThisCopy();
+        return true;
+    case kCmdAutoUpdate:
+        StartAutoupdate(dlg.Window());
         return true;
     default: return false;
     }
