@@ -6,6 +6,7 @@
 
 #include "framework/dlg_base_win.h"
 #include "framework/gdi_win.h"
+#include "framework/system_library_win.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ using SetColorMatrixFn = GpStatus(WINAPI*)(GpImageAttributes*, int, BOOL, const 
 class CGdiPlus {
 public:
     CGdiPlus() {
-        module_ = LoadLibraryW(L"gdiplus.dll");
+        module_ = LoadSystemLibrary(L"gdiplus.dll");
         if (!module_) return;
         ok_ = Resolve(startup, "GdiplusStartup") && Resolve(shutdown, "GdiplusShutdown") &&
               Resolve(loadFromStream, "GdipLoadImageFromStream") && Resolve(width, "GdipGetImageWidth") &&
