@@ -19,6 +19,14 @@ if [ "${MNEMORA_KEEP_SHOTS:-0}" != 1 ]; then
   rm -f "$shots"/*.bmp "$shots"/*.png
 fi
 rm -rf "$build/e2e-work"
+# Traces an earlier, interrupted run may have left in the shared prefix: the
+# program's Run value, its INI in the application-data folder, shortcuts.
+"$MN_WINE" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Mnemora /f \
+  >/dev/null 2>&1 9>&- || true
+for user in "$WINEPREFIX"/drive_c/users/*/; do
+  rm -f "$user"AppData/Roaming/Mnemora/Mnemora.ini "$user"Desktop/Mnemora.lnk
+  rmdir "$user"AppData/Roaming/Mnemora 2>/dev/null || true
+done
 
 mn_run_wait "$here/wine-run.sh" "$@"
 rc=$MN_RC
