@@ -2,7 +2,6 @@
 
 #include <shlobj.h>
 
-#include <iterator>
 #include <string>
 
 #include "app/app_state.h"
@@ -47,7 +46,83 @@ std::wstring LocateProgram(const wchar_t* name) {
 
 std::wstring Str(const char16_t* s) { return s ? Ws(s) : std::wstring(); }
 
+// Each action carries its command out; false leaves the command unhandled.
 using Action = bool (*)(CDlgBase& dlg, const SharedCommand& cmd, WPARAM wParam);
+
+bool RunTool(CDlgBase&, const SharedCommand& c, WPARAM) {
+    LaunchTool(Str(c.file), Str(c.parameters));
+    return true;
+}
+bool RunSystemProgram(CDlgBase&, const SharedCommand& c, WPARAM) {
+    OpenProgram(nullptr, SystemFolderFile(W(c.file)), Str(c.parameters));
+    return true;
+}
+bool RunOwnedProgram(CDlgBase& d, const SharedCommand& c, WPARAM) {
+    OpenProgram(d.Window(), LocateProgram(W(c.file)), L"");
+    return true;
+}
+bool RunElevatedShellTool(CDlgBase&, const SharedCommand& c, WPARAM) {
+    RunInCommandShell(true, Str(c.file), true);
+    return true;
+}
+bool RunAdmin(CDlgBase& d, const SharedCommand&, WPARAM) {
+    RestartAsAdmin(d);
+    return true;
+}
+bool RunAbout(CDlgBase& d, const SharedCommand&, WPARAM) {
+    ShowAbout(d.Window());
+    return true;
+}
+bool RunWebPage(CDlgBase&, const SharedCommand& c, WPARAM) {
+    OpenTarget(Ws(WebPageAddress(c.page, LangIndex(), AppInfoText, App().ProductName)));
+    return true;
+}
+bool RunRecommendation(CDlgBase& d, const SharedCommand&, WPARAM) {
+    SendMail(d.Window(), L"", LangText(kTextMailSubject), LangText(kTextMailBody));
+    return true;
+}
+bool RunMailProgram(CDlgBase& d, const SharedCommand&, WPARAM) {
+    MailWithProgram(d.Window());
+    return true;
+}
+bool RunExeFolder(CDlgBase&, const SharedCommand&, WPARAM) {
+    OpenTarget(ExeFolder());
+    return true;
+}
+bool RunSettingsFolder(CDlgBase&, const SharedCommand&, WPARAM) {
+    OpenTarget(Ws(FolderOfFile(Us(CIniSettings::Path()))));
+    return true;
+}
+bool RunSettingsFile(CDlgBase&, const SharedCommand&, WPARAM) {
+    OpenTarget(CIniSettings::Path());
+    return true;
+}
+bool RunAlwaysOnTop(CDlgBase& d, const SharedCommand&, WPARAM) {
+    auto* main = dynamic_cast<CMainDlg*>(&d);
+    if (main) main->ToggleAlwaysOnTop();
+    return main != nullptr;
+}
+bool RunAutostart(CDlgBase& d, const SharedCommand&, WPARAM) {
+    ToggleAutostart(d);
+    return true;
+}
+bool RunLanguage(CDlgBase& d, const SharedCommand&, WPARAM w) { return LanguageCommandStandIn(d, w); }
+bool RunUninstallElevated(CDlgBase& d, const SharedCommand&, WPARAM) {
+    UninstallElevatedStandIn(d);
+    return true;
+}
+bool RunUninstallRegistered(CDlgBase& d, const SharedCommand&, WPARAM) {
+    UninstallRegisteredStandIn(d);
+    return true;
+}
+bool RunUninstall(CDlgBase& d, const SharedCommand&, WPARAM) {
+    UninstallStandIn(d);
+    return true;
+}
+bool RunAutoupdate(CDlgBase& d, const SharedCommand&, WPARAM) {
+    StartAutoupdateStandIn(d.Window());
+    return true;
+}
 
 struct ActionRow {
     SharedAction action;
@@ -55,53 +130,25 @@ struct ActionRow {
 };
 
 constexpr ActionRow kActions[] = {
-    {SharedAction::LaunchTool,
-     [](CDlgBase&, const SharedCommand& c, WPARAM) { return LaunchTool(Str(c.file), Str(c.parameters)), true; }},
-    {SharedAction::OpenProgram,
-     [](CDlgBase&, const SharedCommand& c, WPARAM) {
-         return OpenProgram(nullptr, SystemFolderFile(W(c.file)), Str(c.parameters)), true;
-     }},
-    {SharedAction::OpenOwnedProgram,
-     [](CDlgBase& d, const SharedCommand& c, WPARAM) {
-         return OpenProgram(d.Window(), LocateProgram(W(c.file)), L""), true;
-     }},
-    {SharedAction::ElevatedShellTool,
-     [](CDlgBase&, const SharedCommand& c, WPARAM) { return RunInCommandShell(true, Str(c.file), true), true; }},
-    {SharedAction::RunAsAdmin, [](CDlgBase& d, const SharedCommand&, WPARAM) { return RestartAsAdmin(d), true; }},
-    {SharedAction::ShowAbout, [](CDlgBase& d, const SharedCommand&, WPARAM) { return ShowAbout(d.Window()), true; }},
-    {SharedAction::OpenWebPage,
-     [](CDlgBase&, const SharedCommand& c, WPARAM) {
-         return OpenTarget(Ws(WebPageAddress(c.page, LangIndex(), AppInfoText, App().ProductName))), true;
-     }},
-    {SharedAction::RecommendByMail,
-     [](CDlgBase& d, const SharedCommand&, WPARAM) {
-         return SendMail(d.Window(), L"", LangText(kTextMailSubject), LangText(kTextMailBody)), true;
-     }},
-    {SharedAction::MailProgram,
-     [](CDlgBase& d, const SharedCommand&, WPARAM) { return MailWithProgram(d.Window()), true; }},
-    {SharedAction::OpenExeFolder, [](CDlgBase&, const SharedCommand&, WPARAM) { return OpenTarget(ExeFolder()), true; }},
-    {SharedAction::OpenSettingsFolder,
-     [](CDlgBase&, const SharedCommand&, WPARAM) {
-         return OpenTarget(Ws(FolderOfFile(Us(CIniSettings::Path())))), true;
-     }},
-    {SharedAction::OpenSettingsFile,
-     [](CDlgBase&, const SharedCommand&, WPARAM) { return OpenTarget(CIniSettings::Path()), true; }},
-    {SharedAction::AlwaysOnTop,
-     [](CDlgBase& d, const SharedCommand&, WPARAM) {
-         auto* main = dynamic_cast<CMainDlg*>(&d);
-         if (main) main->ToggleAlwaysOnTop();
-         return main != nullptr;
-     }},
-    {SharedAction::Autostart, [](CDlgBase& d, const SharedCommand&, WPARAM) { return ToggleAutostart(d), true; }},
-    {SharedAction::Language, [](CDlgBase& d, const SharedCommand&, WPARAM w) { return LanguageCommandStandIn(d, w); }},
-    {SharedAction::UninstallElevated,
-     [](CDlgBase& d, const SharedCommand&, WPARAM) { return UninstallElevatedStandIn(d.Window()), true; }},
-    {SharedAction::UninstallRegistered,
-     [](CDlgBase& d, const SharedCommand&, WPARAM) { return UninstallRegisteredStandIn(d.Window()), true; }},
-    {SharedAction::Uninstall,
-     [](CDlgBase& d, const SharedCommand&, WPARAM) { return UninstallStandIn(d.Window()), true; }},
-    {SharedAction::Autoupdate,
-     [](CDlgBase& d, const SharedCommand&, WPARAM) { return StartAutoupdateStandIn(d.Window()), true; }},
+    {SharedAction::LaunchTool, RunTool},
+    {SharedAction::OpenProgram, RunSystemProgram},
+    {SharedAction::OpenOwnedProgram, RunOwnedProgram},
+    {SharedAction::ElevatedShellTool, RunElevatedShellTool},
+    {SharedAction::RunAsAdmin, RunAdmin},
+    {SharedAction::ShowAbout, RunAbout},
+    {SharedAction::OpenWebPage, RunWebPage},
+    {SharedAction::RecommendByMail, RunRecommendation},
+    {SharedAction::MailProgram, RunMailProgram},
+    {SharedAction::OpenExeFolder, RunExeFolder},
+    {SharedAction::OpenSettingsFolder, RunSettingsFolder},
+    {SharedAction::OpenSettingsFile, RunSettingsFile},
+    {SharedAction::AlwaysOnTop, RunAlwaysOnTop},
+    {SharedAction::Autostart, RunAutostart},
+    {SharedAction::Language, RunLanguage},
+    {SharedAction::UninstallElevated, RunUninstallElevated},
+    {SharedAction::UninstallRegistered, RunUninstallRegistered},
+    {SharedAction::Uninstall, RunUninstall},
+    {SharedAction::Autoupdate, RunAutoupdate},
 };
 
 }  // namespace
