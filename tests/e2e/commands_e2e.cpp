@@ -4,6 +4,8 @@
 // through the Run list, and "Run in admin mode" over many fresh starts.
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <commctrl.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
@@ -137,6 +139,55 @@ public:
     }
 };
 
+BOOL CALLBACK CollectToolbar(HWND child, LPARAM lp) {
+    if (ClassNameOf(child) == L"ToolbarWindow32") reinterpret_cast<std::vector<HWND>*>(lp)->push_back(child);
+    return TRUE;
+}
+
+// The image the caption toolbar's autostart button shows (-1 when there is none).
+int AutostartImage(HWND dialog) {
+    std::vector<HWND> bars;
+    EnumChildWindows(dialog, CollectToolbar, reinterpret_cast<LPARAM>(&bars));
+    for (HWND bar : bars) {
+        if (static_cast<int>(Send(bar, TB_COMMANDTOINDEX, kCmdAutostart, 0).value_or(-1)) < 0) continue;
+        RemoteBlock block(bar, sizeof(TBBUTTONINFOW));
+        if (!block.Valid()) return -1;
+        TBBUTTONINFOW info{};
+        info.cbSize = sizeof(info);
+        info.dwMask = TBIF_IMAGE;
+        block.Write(0, &info, sizeof(info));
+        if (Send(bar, TB_GETBUTTONINFOW, kCmdAutostart, reinterpret_cast<LPARAM>(block.Address())).value_or(-1) < 0)
+            return -1;
+        block.Read(0, &info, sizeof(info));
+        return info.iImage;
+    }
+    return -1;
+}
+
+// A file of the shared prefix put back as it was (or removed) afterwards.
+class RestoredFile {
+public:
+    explicit RestoredFile(std::wstring path) : path_(std::move(path)) { saved_ = ReadFileBytes(path_); }
+    ~RestoredFile() {
+        if (saved_) {
+            WriteFileBytes(path_, *saved_);
+        } else {
+            DeleteFileW(path_.c_str());
+            RemoveDirectoryW(path_.substr(0, path_.rfind(L'\\')).c_str());  // only when it is empty
+        }
+    }
+
+private:
+    std::wstring path_;
+    std::optional<std::string> saved_;
+};
+
+std::wstring AppDataIni() {
+    wchar_t dir[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, dir, CSIDL_APPDATA, FALSE);
+    return std::wstring(dir) + L"\\Mnemora\\Mnemora.ini";
+}
+
 class CommandsE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -267,10 +318,12 @@ TEST_F(CommandsE2E, StartWithWindowsRegistersTheCopyAndTheRunListStartsItInTheTr
     ASSERT_TRUE(CopyFileW(ExePath().c_str(), exe.c_str(), FALSE));
     ASSERT_NE(Launch(exe), nullptr);
     ASSERT_FALSE(RunValueGuard::Read().has_value());
+    EXPECT_EQ(AutostartImage(main_), 4);
 
     ASSERT_TRUE(PostCommand(main_, kCmdAutostart));
     ASSERT_TRUE(WaitUntil([] { return RunValueGuard::Read().has_value(); }, kChangeMs)) << "no Run value";
     EXPECT_EQ(*RunValueGuard::Read(), L"\"" + exe + L"\" -bg");
+    EXPECT_EQ(AutostartImage(main_), 6);
     Post(main_, WM_SYSCOMMAND, kSysCmdExit, 0);
     ASSERT_TRUE(process_.WaitExit(kExitMs).has_value());
 
@@ -297,6 +350,28 @@ TEST_F(CommandsE2E, StartWithWindowsRegistersTheCopyAndTheRunListStartsItInTheTr
     EXPECT_TRUE(WaitUntil([] { return !RunValueGuard::Read().has_value(); }, kChangeMs)) << "the value stayed";
     Post(hidden, WM_SYSCOMMAND, kSysCmdExit, 0);
     boot.WaitExit(kExitMs);
+}
+
+TEST_F(CommandsE2E, ACopyInTheTemporaryFolderLeavesTheInstalledAutostartAlone) {
+    RestoredFile ini(AppDataIni());  // a copy there keeps its settings in the application-data folder
+    const std::wstring installed = L"\"C:\\Program Files\\Mnemora\\Mnemora.exe\" -bg";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Mnemora", REG_SZ, installed.c_str(),
+                              static_cast<DWORD>((installed.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring dir = std::wstring(temp) + L"Mnemora-e2e-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(dir.c_str(), nullptr);
+    const std::wstring exe = dir + L"\\Mnemora.exe";
+    ASSERT_TRUE(CopyFileW(ExePath().c_str(), exe.c_str(), FALSE));
+    {
+        ASSERT_NE(Launch(exe), nullptr);
+        EXPECT_EQ(AutostartImage(main_), 6) << "the value exists";
+        EXPECT_EQ(RunValueGuard::Read().value_or(L"<none>"), installed);
+        process_.Kill();
+    }
+    DeleteFileW(exe.c_str());
+    RemoveDirectoryW(dir.c_str());
 }
 
 TEST_F(CommandsE2E, RunInAdminModeAlwaysLeavesExactlyOneInstance) {
