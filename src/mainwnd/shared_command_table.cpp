@@ -41,8 +41,6 @@ constexpr SharedCommand kCommands[] = {
     {1100, A::Autostart},
 };
 
-constexpr SharedCommand kLanguageCommand{kFirstLanguageCommand, A::Language};
-
 }  // namespace
 
 std::span<const SharedCommand> SharedCommands() { return kCommands; }
@@ -50,6 +48,5 @@ std::span<const SharedCommand> SharedCommands() { return kCommands; }
 const SharedCommand* FindSharedCommand(uint64_t wParam) {
     for (const SharedCommand& c : kCommands)
         if (wParam == c.id) return &c;
-    if (wParam >= kFirstLanguageCommand && wParam <= kLastLanguageCommand) return &kLanguageCommand;
     return nullptr;
 }

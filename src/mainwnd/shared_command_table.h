@@ -23,7 +23,6 @@ enum class SharedAction {
     OpenSettingsFile,
     AlwaysOnTop,
     Autostart,
-    Language,            // 33000..33200: choice, "Translate", "Load from File"
     UninstallElevated,   // 33203
     UninstallRegistered, // 33204
     Uninstall,           // 44993
@@ -38,10 +37,8 @@ struct SharedCommand {
     WebPage page = WebPage::ProgramPage;   // OpenWebPage only
 };
 
-inline constexpr unsigned kFirstLanguageCommand = 33000;
-inline constexpr unsigned kLastLanguageCommand = 33200;
-
-// Every entry with a single id (the language range is matched apart).
+// Every entry. The language menu's range (33000..33200), zoom, exit and
+// bring-to-front are the framework's own and are not in the table.
 std::span<const SharedCommand> SharedCommands();
 
 // The entry for a WM_COMMAND wParam, or null. A command matches only when

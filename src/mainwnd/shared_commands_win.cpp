@@ -13,7 +13,6 @@
 #include "lang/lang_archive.h"
 #include "mainwnd/autoupdate_standin_win.h"
 #include "mainwnd/info_texts.h"
-#include "mainwnd/language_commands_standin_win.h"
 #include "mainwnd/mail_win.h"
 #include "mainwnd/mail_zip_win.h"
 #include "mainwnd/main_dlg_win.h"
@@ -106,7 +105,6 @@ bool RunAutostart(CDlgBase& d, const SharedCommand&, WPARAM) {
     ToggleAutostart(d);
     return true;
 }
-bool RunLanguage(CDlgBase& d, const SharedCommand&, WPARAM w) { return LanguageCommandStandIn(d, w); }
 bool RunUninstallElevated(CDlgBase& d, const SharedCommand&, WPARAM) {
     UninstallElevatedStandIn(d);
     return true;
@@ -144,7 +142,6 @@ constexpr ActionRow kActions[] = {
     {SharedAction::OpenSettingsFile, RunSettingsFile},
     {SharedAction::AlwaysOnTop, RunAlwaysOnTop},
     {SharedAction::Autostart, RunAutostart},
-    {SharedAction::Language, RunLanguage},
     {SharedAction::UninstallElevated, RunUninstallElevated},
     {SharedAction::UninstallRegistered, RunUninstallRegistered},
     {SharedAction::Uninstall, RunUninstall},

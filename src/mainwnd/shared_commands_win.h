@@ -6,8 +6,8 @@
 class CDlgBase;
 
 // True when the command (the whole wParam, notification 0) was carried out.
-// Zoom, exit and bring-to-front are the framework's own and fall through to
-// it; so does every id the command table does not hold.
+// Zoom, exit, bring-to-front and the language menu are the framework's own
+// and fall through to it; so does every id the command table does not hold.
 bool HandleSharedCommand(CDlgBase& dlg, WPARAM wParam, LPARAM lParam);
 
 // Command 1100: autostart on when it is off and off when it is on; the

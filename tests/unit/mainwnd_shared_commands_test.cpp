@@ -46,15 +46,10 @@ TEST(SharedCommandTable, ToolsCarryTheirProgramsAndOnlyWholeCommandsMatch) {
         EXPECT_EQ(FindSharedCommand(c.id | (1u << 16)), nullptr) << c.id;
         EXPECT_EQ(FindSharedCommand(uint64_t{c.id} | (uint64_t{1} << 32)), nullptr) << c.id;
     }
-    // The language range, ends included; nothing beside it.
-    for (unsigned id : {33000u, 33100u, 33101u, 33200u}) {
-        ASSERT_NE(FindSharedCommand(id), nullptr) << id;
-        EXPECT_EQ(FindSharedCommand(id)->action, SharedAction::Language) << id;
-    }
-    EXPECT_EQ(FindSharedCommand(32999), nullptr);
-    EXPECT_EQ(FindSharedCommand(33201), nullptr);
-    // The framework's own commands stay with the framework.
-    for (unsigned id : {32916u, 32921u, 33335u, 33336u, 1130u, 0u}) EXPECT_EQ(FindSharedCommand(id), nullptr) << id;
+    // The framework's own commands (exit, bring to front, zoom, the language
+    // menu) and the main window's own stay with them.
+    for (unsigned id : {32916u, 32921u, 33335u, 33336u, 33000u, 33100u, 33101u, 33200u, 1130u, 0u})
+        EXPECT_EQ(FindSharedCommand(id), nullptr) << id;
 }
 
 TEST(SharedCommandTable, EveryIdOnceAndEachPageCommandOpensItsPage) {

@@ -162,7 +162,7 @@ TEST_F(SharedCommands, GermanOpensTheGermanAddressOfEachPage) {
 TEST_F(SharedCommands, OnlyTheWholeCommandIsTakenAndOtherIdsFallThrough) {
     OpenDialog();
     SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(44954, 1), 0);  // a notification with the tool's id
-    SendMessageW(hwnd_, WM_COMMAND, 33050, 0);                  // a language: left as it was
+    SendMessageW(hwnd_, WM_COMMAND, 33150, 0);                  // the language menu's: not ours
     SendMessageW(hwnd_, WM_COMMAND, 44999, 0);                  // no such command
     EXPECT_TRUE(launches_.seen.empty());
     EXPECT_TRUE(IsWindow(hwnd_));

@@ -1,3 +1,0 @@
-#include "mainwnd/language_commands_standin_win.h"
-
-bool LanguageCommandStandIn(CDlgBase&, WPARAM) { return false; }
