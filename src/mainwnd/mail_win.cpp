@@ -96,14 +96,16 @@ void SetMapiEntryPoints(const MapiEntryPoints* entries) { g_testEntries = entrie
 bool ToAnsi(const std::wstring& text, std::string* ansi) {
     ansi->clear();
     if (text.empty()) return true;
+    // A UTF-8 code page spells everything and takes neither the flag nor the question.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;
+    BOOL* askDefault = utf8 ? nullptr : &usedDefault;
     const int size = static_cast<int>(text.size());
-    const int need = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0, nullptr,
-                                         &usedDefault);
+    const int need = WideCharToMultiByte(CP_ACP, flags, text.data(), size, nullptr, 0, nullptr, askDefault);
     if (need <= 0) return false;
     ansi->resize(static_cast<size_t>(need));
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, ansi->data(), need, nullptr,
-                                      &usedDefault);
+    const int n = WideCharToMultiByte(CP_ACP, flags, text.data(), size, ansi->data(), need, nullptr, askDefault);
     ansi->resize(n > 0 ? static_cast<size_t>(n) : 0);
     return n == need && !usedDefault;
 }

@@ -17,6 +17,7 @@
 #include "framework/exe_path_win.h"
 #include "framework/launch_win.h"
 #include "framework/menu_icon_sink_win.h"
+#include "framework/system_library_win.h"
 #include "framework/wstr_win.h"
 #include "framework_test_env.h"
 #include "launch_recorder.h"
@@ -319,6 +320,19 @@ TEST(SystemLauncher, RedirectionSwitchAnswersOnlyForA32BitProcessOn64BitWindows)
     // Scoped: on again however the scope ends.
     { CFsRedirectionOff off; EXPECT_EQ(off.Active(), wow != FALSE); }
     EXPECT_NE(GetFileAttributesW(System(L"kernel32.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(SystemLibrary, LoadsFromTheSystemFolderOnly) {
+    HMODULE mapi = LoadSystemLibrary(L"MAPI32.DLL");
+    ASSERT_NE(mapi, nullptr);
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(mapi, path, MAX_PATH);
+    EXPECT_EQ(_wcsnicmp(path, SystemDir().c_str(), SystemDir().size()), 0) << Narrow(path);
+    // A DLL that only the program's folder could hold is not found.
+    const std::wstring beside = ExeFolder() + L"\\mnemora-test-only.dll";
+    ASSERT_TRUE(CopyFileW(path, beside.c_str(), FALSE));
+    EXPECT_EQ(LoadSystemLibrary(L"mnemora-test-only.dll"), nullptr);
+    DeleteFileW(beside.c_str());
 }
 
 }  // namespace
