@@ -164,40 +164,22 @@ int AutostartImage(HWND dialog) {
     return -1;
 }
 
-// A file of the shared prefix put back as it was (or removed) afterwards.
-class RestoredFile {
-public:
-    explicit RestoredFile(std::wstring path) : path_(std::move(path)) { saved_ = ReadFileBytes(path_); }
-    ~RestoredFile() {
-        if (saved_) {
-            WriteFileBytes(path_, *saved_);
-        } else {
-            DeleteFileW(path_.c_str());
-            RemoveDirectoryW(path_.substr(0, path_.rfind(L'\\')).c_str());  // only when it is empty
-        }
-    }
-
-private:
-    std::wstring path_;
-    std::optional<std::string> saved_;
-};
-
-std::wstring AppDataIni() {
-    wchar_t dir[MAX_PATH] = {};
-    SHGetSpecialFolderPathW(nullptr, dir, CSIDL_APPDATA, FALSE);
-    return std::wstring(dir) + L"\\Mnemora\\Mnemora.ini";
-}
-
 class CommandsE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(ExePath().empty()) << "MNEMORA_EXE is not set";
         ASSERT_FALSE(BuildDir().empty()) << "MNEMORA_BUILD is not set";
     }
-    // A fresh copy, started and shown.
-    HWND Launch(const std::wstring& exe = L"") {
+    // A fresh copy (or the one given), started and shown. English texts from
+    // an INI beside it, which also keeps the copy's settings out of the
+    // application-data folder of the shared prefix.
+    HWND Launch(const std::wstring& exe = L"", bool iniBeside = true) {
         exe_ = exe.empty() ? CopyExe(L"Mnemora.exe") : exe;
         if (exe_.empty()) return nullptr;
+        const std::wstring ini = exe_.substr(0, exe_.rfind(L'\\')) + L"\\Mnemora.ini";
+        if (iniBeside && GetFileAttributesW(ini.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            !WriteFileBytes(ini, "[Program]\r\nlng=1\r\n"))
+            return nullptr;
         process_ = Process::Start(exe_, L"");
         if (!process_.Valid()) return nullptr;
         main_ = WaitForWindow(process_.Pid(), VisibleMainDialog(), kWindowMs);
@@ -353,7 +335,7 @@ TEST_F(CommandsE2E, StartWithWindowsRegistersTheCopyAndTheRunListStartsItInTheTr
 }
 
 TEST_F(CommandsE2E, ACopyInTheTemporaryFolderLeavesTheInstalledAutostartAlone) {
-    RestoredFile ini(AppDataIni());  // a copy there keeps its settings in the application-data folder
+    AppDataIniGuard ini;  // a copy there keeps its settings in the application-data folder
     const std::wstring installed = L"\"C:\\Program Files\\Mnemora\\Mnemora.exe\" -bg";
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Mnemora", REG_SZ, installed.c_str(),
                               static_cast<DWORD>((installed.size() + 1) * sizeof(wchar_t))),
@@ -365,7 +347,7 @@ TEST_F(CommandsE2E, ACopyInTheTemporaryFolderLeavesTheInstalledAutostartAlone) {
     const std::wstring exe = dir + L"\\Mnemora.exe";
     ASSERT_TRUE(CopyFileW(ExePath().c_str(), exe.c_str(), FALSE));
     {
-        ASSERT_NE(Launch(exe), nullptr);
+        ASSERT_NE(Launch(exe, false), nullptr);
         EXPECT_EQ(AutostartImage(main_), 6) << "the value exists";
         EXPECT_EQ(RunValueGuard::Read().value_or(L"<none>"), installed);
         process_.Kill();
