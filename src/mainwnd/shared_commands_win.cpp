@@ -5,13 +5,13 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "autoupdate/autoupdate_win.h"
 #include "framework/dlg_base_win.h"
 #include "framework/exe_path_win.h"
 #include "framework/launch_win.h"
 #include "framework/path_parts.h"
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
-#include "mainwnd/autoupdate_standin_win.h"
 #include "mainwnd/info_texts.h"
 #include "mainwnd/mail_win.h"
 #include "mainwnd/mail_zip_win.h"
@@ -118,7 +118,7 @@ bool RunUninstall(CDlgBase& d, const SharedCommand&, WPARAM) {
     return true;
 }
 bool RunAutoupdate(CDlgBase& d, const SharedCommand&, WPARAM) {
-    StartAutoupdateStandIn(d.Window());
+    StartAutoupdate(d.Window());
     return true;
 }
 

@@ -5,6 +5,9 @@
 
 class CDlgBase;
 
+// "Auto Update".
+inline constexpr WORD kCmdAutoUpdate = 44992;
+
 // True when the command (the whole wParam, notification 0) was carried out.
 // Zoom, exit, bring-to-front and the language menu are the framework's own
 // and fall through to it; so does every id the command table does not hold.
