@@ -11,15 +11,16 @@
 #include <vector>
 
 #include "framework/gdi_win.h"
+#include "framework/menu_icon_sink_win.h"
 
-class CCmdBarStandIn {
+class CCmdBarStandIn final : public IMenuIconSink {
 public:
     // First command id of the menu toolbar's buttons (button n has 40000 + n).
     static constexpr UINT kFirstItemCommand = 40000;
     static constexpr int kMaxIcons = 256;
 
     CCmdBarStandIn();
-    ~CCmdBarStandIn();
+    ~CCmdBarStandIn() override;
     CCmdBarStandIn(const CCmdBarStandIn&) = delete;
     CCmdBarStandIn& operator=(const CCmdBarStandIn&) = delete;
 
@@ -44,7 +45,7 @@ public:
     // Font for popup items and its description (not owned).
     void SetMenuFont(HFONT font, const LOGFONTW& logFont);
     // Enters an icon for a command; returns the command id, 0 when nothing was entered.
-    UINT AddIcon(HICON icon, UINT commandId);
+    UINT AddIcon(HICON icon, UINT commandId) override;
     // Index of the command's icon, -1 when it has none.
     int IconIndex(UINT commandId) const;
     // Opens the popup of top-level item `index` under its button.

@@ -3,30 +3,9 @@
 #include <shlobj.h>
 
 #include "framework/dlg_base_win.h"
+#include "settings/admin_test_win.h"
 
 namespace {
-
-bool TestHkcr() {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, L"MC-Admin-Test", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return RegDeleteKeyW(HKEY_CLASSES_ROOT, L"MC-Admin-Test") == ERROR_SUCCESS;
-}
-
-bool TestHklm() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0, KEY_WRITE, &key) !=
-        ERROR_SUCCESS)
-        return false;
-    const wchar_t name[] = L"_________ADMIN_TEST_Tallowmere";
-    const DWORD v = 11111;
-    bool ok = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof(v)) == ERROR_SUCCESS;
-    if (ok) RegDeleteValueW(key, name);
-    RegCloseKey(key);
-    return ok;
-}
 
 // Unknown counts as not elevated for our own process and as such for the shell
 // (the caller then takes the careful way).
@@ -54,15 +33,9 @@ DriveKind KindOf(UINT type) {
 
 class CSystemInstallEnv final : public IInstallEnv {
 public:
-    // Both answers are fixed for the life of the process.
-    bool IsAdminHkcr() override {
-        if (hkcr_ < 0) hkcr_ = TestHkcr() ? 1 : 0;
-        return hkcr_ == 1;
-    }
-    bool IsAdminHklm() override {
-        if (hklm_ < 0) hklm_ = TestHklm() ? 1 : 0;
-        return hklm_ == 1;
-    }
+    // The settings' tests, asked once per process.
+    bool IsAdminHkcr() override { return ::IsAdminHkcr(); }
+    bool IsAdminHklm() override { return ::IsAdminHklm(); }
     bool RunsElevated() override {
         if (!TokenElevated(GetCurrentProcess())) return false;
         HWND shell = GetShellWindow();
@@ -113,10 +86,6 @@ public:
     int Ask(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) override {
         return MessageBoxW(owner, text.c_str(), caption.empty() ? nullptr : caption.c_str(), flags);
     }
-
-private:
-    int hkcr_ = -1;
-    int hklm_ = -1;
 };
 
 CSystemInstallEnv g_system;

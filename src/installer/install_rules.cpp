@@ -69,11 +69,6 @@ std::u16string UninstallCommandLine(std::u16string_view exePath) {
     return s;
 }
 
-std::u16string ParentFolder(std::u16string_view path) {
-    const size_t slash = path.find_last_of(u'\\');
-    return slash == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, slash));
-}
-
 std::u16string LeafName(std::u16string_view path) {
     const size_t slash = path.find_last_of(u'\\');
     return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
@@ -81,6 +76,7 @@ std::u16string LeafName(std::u16string_view path) {
 
 std::u16string FolderOfCommand(std::u16string_view command) {
     const std::u16string program = CollapseFolderSeparators(CommandProgramPath(command));
+    if (program.find(u'\\') == std::u16string::npos) return {};
     std::u16string folder = ParentFolder(program);
     while (folder.size() > 1 && folder.back() == u'\\') folder.pop_back();
     return folder;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/path_parts.h"
+
 inline constexpr char16_t kUninstallSwitch[] = u"-?uninstall";
 inline constexpr char16_t kUninstallKeyPrefix[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
@@ -27,8 +29,8 @@ std::u16string UninstallCommandLine(std::u16string_view exePath);
 // older unquoted form), without a trailing backslash; empty when none.
 std::u16string FolderOfCommand(std::u16string_view command);
 
-// The part of a path before its last backslash, and the part after it.
-std::u16string ParentFolder(std::u16string_view path);
+// The part of a path after its last backslash (ParentFolder, in
+// framework/path_parts.h, gives the part before it).
 std::u16string LeafName(std::u16string_view path);
 
 enum class DriveKind { Unknown, NoRoot, Removable, Fixed, Remote, CdRom, RamDisk };

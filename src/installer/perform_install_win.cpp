@@ -4,7 +4,8 @@
 #include "app/app_state.h"
 #include "framework/launcher_win.h"
 #include "framework/wstr_win.h"
-#include "installer/autostart_standin_win.h"
+#include "installer/run_value_read_win.h"
+#include "settings/autostart_win.h"
 #include "installer/install_env_win.h"
 #include "installer/install_files_win.h"
 #include "installer/install_rules.h"
@@ -109,7 +110,7 @@ InstallOutcome PerformInstall(HWND owner, const InstallRequest& req) {
     WriteText(kKeyUninstallShortcut, uninstallLink);
     CreateShortcut(exe, uninstallLink, folder, Ws(kUninstallSwitch), 0);
 
-    if (req.autostart) AutostartWriteStandIn(product, Ws(RunValueData(l.exe)), false);
+    if (req.autostart) AutostartWrite(product, Ws(RunValueData(l.exe)), false);
 
     if (!req.portable) {
         CreateAllDirectories(Ws(l.programsFolder));

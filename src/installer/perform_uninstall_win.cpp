@@ -5,7 +5,8 @@
 #include "app/activation_win.h"
 #include "app/app_state.h"
 #include "framework/wstr_win.h"
-#include "installer/autostart_standin_win.h"
+#include "installer/run_value_read_win.h"
+#include "settings/autostart_win.h"
 #include "installer/install_env_win.h"
 #include "installer/install_files_win.h"
 #include "installer/install_rules.h"
@@ -43,8 +44,8 @@ void DeleteShortcutOf(const std::wstring& link, const std::wstring& exe) {
 // The Run value goes only when it starts the installed program.
 void DisableAutostartOf(const std::wstring& product, const std::wstring& exe, bool allUsers) {
     std::wstring data;
-    if (AutostartReadStandIn(product, allUsers, &data) && CommandNamesProgram(Us(data), Us(exe)))
-        AutostartDisableStandIn(product, allUsers);
+    if (ReadRunValue(product, allUsers, &data) && CommandNamesProgram(Us(data), Us(exe)))
+        AutostartDisable(product, allUsers);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include "app/app_state.h"
 #include "framework/launcher_win.h"
 #include "framework/wstr_win.h"
-#include "installer/autostart_standin_win.h"
+#include "installer/run_value_read_win.h"
+#include "settings/autostart_win.h"
 #include "installer/install_env_win.h"
 #include "installer/install_files_win.h"
 #include "installer/install_rules.h"
@@ -36,8 +37,8 @@ bool UninstallThisCopy() {
     const std::wstring product = Ws(App().ProductName);
 
     std::wstring data;
-    if (AutostartReadStandIn(product, false, &data) && CommandNamesProgram(Us(data), Us(exe)))
-        AutostartDisableStandIn(product, false);
+    if (ReadRunValue(product, false, &data) && CommandNamesProgram(Us(data), Us(exe)))
+        AutostartDisable(product, false);
 
     SelfRemoval plan;
     plan.exe = exe;

@@ -4,8 +4,10 @@
 // that live in the program's own memory.
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <cwchar>
+#include <optional>
 #include <string>
 
 #include "driver.h"
@@ -78,6 +80,34 @@ private:
     size_t bytes_;
     HANDLE process_ = nullptr;
     void* address_ = nullptr;
+};
+
+// The settings file of a copy that keeps it in the application-data folder
+// (one run from inside the temporary folder), put back as it was, or
+// removed with its folder, when the test ends.
+class AppDataIniGuard {
+public:
+    AppDataIniGuard() {
+        wchar_t dir[MAX_PATH] = {};
+        SHGetSpecialFolderPathW(nullptr, dir, CSIDL_APPDATA, FALSE);
+        folder_ = std::wstring(dir) + L"\\Mnemora";
+        path_ = folder_ + L"\\Mnemora.ini";
+        saved_ = ReadFileBytes(path_);
+    }
+    ~AppDataIniGuard() {
+        if (saved_) {
+            WriteFileBytes(path_, *saved_);
+        } else {
+            DeleteFileW(path_.c_str());
+            RemoveDirectoryW(folder_.c_str());  // only when it is empty
+        }
+    }
+    AppDataIniGuard(const AppDataIniGuard&) = delete;
+    AppDataIniGuard& operator=(const AppDataIniGuard&) = delete;
+
+private:
+    std::wstring folder_, path_;
+    std::optional<std::string> saved_;
 };
 
 inline std::wstring TabText(HWND tabs, int index) {
