@@ -53,6 +53,11 @@ file(GLOB MNEMORA_WIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/win/*.
 foreach(src ${MNEMORA_WIN_BENCHES})
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
+  # bare_*: window programs that the start-up benchmark measures against.
+  if(name MATCHES "^bare_")
+    set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
+    target_link_options(${name} PRIVATE -municode)
+  endif()
   target_link_libraries(${name} PRIVATE mnemora_core)
   target_link_options(${name} PRIVATE -static)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -56,6 +56,9 @@ private:
     static const wchar_t* ClassName();
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void ReleaseSurface();
+    // Made on first use and kept: a step draws twice a second for the
+    // program's whole life.
+    HPEN GridPen();
 
     HWND window_ = nullptr;
     WNDPROC defaultProc_ = DefWindowProcW;
@@ -73,6 +76,9 @@ private:
     bool rangeSet_ = true;
     uint32_t range_ = 100;
     CGdiObject<HPEN> linePen_;
+    CGdiObject<HPEN> gridPen_;
+    CGdiObject<HBRUSH> backgroundBrush_;
+    CGdiObject<HFONT> font_;
     COLORREF background_ = kDefaultBackground;
     COLORREF gridColour_ = kDefaultGrid;
     COLORREF lineColour_ = kDefaultLine;

@@ -34,13 +34,26 @@ void CMemoryInfo::Create(HWND dialog) {
     cpuGraph_.SetScrollPeriod(kGraphScrollMs);
 }
 
+void CMemoryInfo::WriteFigures(HWND dialog, const MemoryViewUpdate& u) {
+    if (!u.memoryValid) return;
+    for (size_t i = 0; i < u.figures.size(); ++i) {
+        const ViewFigure& f = u.figures[i];
+        if (shown_.Update(i, f.value)) SetDlgItemTextW(dialog, f.id, W(FormatUInt64(f.value, 0, true).c_str()));
+    }
+}
+
+void CMemoryInfo::ShowFigures(HWND dialog) {
+    MemStatus status;
+    QueryMemStatus(status);
+    WriteFigures(dialog, ComputeMemoryView(status, cpuSampler_.Load()));
+}
+
 void CMemoryInfo::Refresh(HWND dialog) {
     MemStatus status;
     QueryMemStatus(status);
     const MemoryViewUpdate u = ComputeMemoryView(status, cpuSampler_.Load());
+    if (IsWindowVisible(dialog)) WriteFigures(dialog, u);
     if (u.memoryValid) {
-        for (const ViewFigure& f : u.figures)
-            SetDlgItemTextW(dialog, f.id, W(FormatUInt64(f.value, 0, true).c_str()));
         memGraph_.AddSample(u.memorySample);
         memGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphMemory), u.memoryPercent));
     }
