@@ -28,13 +28,17 @@ hz=$(getconf CLK_TCK)
 
 MNEMORA_XVFB=1 mn_session_begin "$build"
 
-# Linux process of a Windows program of this prefix, by its image name.
+# Linux process of a Windows program of this prefix, by its image name. The
+# program's own process shows its Windows path ("Z:\...") as command line;
+# the launcher that started it shows the Unix one and is passed over.
 find_pid() { # $1 = image name
-  local envf pid
+  local envf pid cmd
   for envf in /proc/[0-9]*/environ; do
     pid=${envf#/proc/}; pid=${pid%/environ}
     grep -qzxF "WINEPREFIX=$WINEPREFIX" "$envf" 2>/dev/null || continue
-    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qiF "$1"; then
+    cmd=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || continue
+    case "$cmd" in /*) continue ;; esac
+    if printf '%s' "$cmd" | grep -qiF "$1"; then
       echo "$pid"; return 0
     fi
   done
