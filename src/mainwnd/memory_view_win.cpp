@@ -42,16 +42,13 @@ void CMemoryInfo::WriteFigures(HWND dialog, const MemoryViewUpdate& u) {
     }
 }
 
-void CMemoryInfo::ShowFigures(HWND dialog) {
-    MemStatus status;
-    QueryMemStatus(status);
-    WriteFigures(dialog, ComputeMemoryView(status, cpuSampler_.Load()));
-}
+void CMemoryInfo::ShowFigures(HWND dialog) { WriteFigures(dialog, latest_); }
 
 void CMemoryInfo::Refresh(HWND dialog) {
     MemStatus status;
     QueryMemStatus(status);
     const MemoryViewUpdate u = ComputeMemoryView(status, cpuSampler_.Load());
+    if (u.memoryValid) latest_ = u;
     if (IsWindowVisible(dialog)) WriteFigures(dialog, u);
     if (u.memoryValid) {
         memGraph_.AddSample(u.memorySample);

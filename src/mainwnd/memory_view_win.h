@@ -21,7 +21,8 @@ public:
     // complete, the figures wait for ShowFigures. Works before Create; the
     // samples wait in the graphs.
     void Refresh(HWND dialog);
-    // When the dialog is about to be shown: the current figures at once.
+    // When the dialog is about to be shown: the figures of the latest refresh
+    // (at most one period old) at once, without another query.
     void ShowFigures(HWND dialog);
     // Every switch to page 1 queries the memory modules again and shows them
     // in 1023.
@@ -34,6 +35,7 @@ private:
     void WriteFigures(HWND dialog, const MemoryViewUpdate& u);
 
     CShownFigures shown_;
+    MemoryViewUpdate latest_;
     // Destroyed in reverse: the graphs, then the sampler (which does not wait).
     CCpuLoadSampler cpuSampler_;
     CGraphCtrl memGraph_;
