@@ -28,17 +28,16 @@ hz=$(getconf CLK_TCK)
 
 MNEMORA_XVFB=1 mn_session_begin "$build"
 
-# Linux process of a Windows program of this prefix, by its image name. The
-# program's own process shows its Windows path ("Z:\...") as command line;
-# the launcher that started it shows the Unix one and is passed over.
+# Linux process of a Windows program of this prefix, by its image name: Wine
+# names the program's own process after its image (the kernel keeps 15
+# characters), which the launcher that started it is not.
 find_pid() { # $1 = image name
-  local envf pid cmd
+  local envf pid want
+  want=$(printf '%s' "${1:0:15}" | tr '[:upper:]' '[:lower:]')
   for envf in /proc/[0-9]*/environ; do
     pid=${envf#/proc/}; pid=${pid%/environ}
     grep -qzxF "WINEPREFIX=$WINEPREFIX" "$envf" 2>/dev/null || continue
-    cmd=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || continue
-    case "$cmd" in /*) continue ;; esac
-    if printf '%s' "$cmd" | grep -qiF "$1"; then
+    if [ "$(tr '[:upper:]' '[:lower:]' <"/proc/$pid/comm" 2>/dev/null)" = "$want" ]; then
       echo "$pid"; return 0
     fi
   done

@@ -16,18 +16,33 @@ std::optional<int32_t> CpuLoadBetween(const CpuTimes& before, const CpuTimes& af
 void RunCpuLoadCycles(IWmiSource& wmi, std::atomic<int32_t>& load, ICpuLoadCycleHost& host) {
     CpuTimes previous;
     bool havePrevious = host.SystemTimes(previous);
+    // Cycles in a row whose objects all lack the property; after enough of
+    // them the class has none to give (Wine) and the query stops.
+    unsigned withoutProperty = 0;
+    size_t objects = 0;
     while (!host.Abandoned()) {
         const uint64_t start = host.NowMs();
         bool serviceLoad = false;
-        const bool ran = wmi.ForEach(u"Win32_Processor", [&](IWmiObject& object) {
-            int32_t value = 0;
-            if (object.Int32(u"LoadPercentage", value) == WmiRead::Present) {
-                load.store(value, std::memory_order_relaxed);
-                serviceLoad = true;
-            }
-            if (!host.Abandoned()) host.ObjectRead();
-        });
-        if (!ran) return;
+        if (withoutProperty < kCpuLoadProbeCycles) {
+            size_t lacking = 0;
+            objects = 0;
+            const bool ran = wmi.ForEach(u"Win32_Processor", [&](IWmiObject& object) {
+                ++objects;
+                int32_t value = 0;
+                const WmiRead read = object.Int32(u"LoadPercentage", value);
+                if (read == WmiRead::Present) {
+                    load.store(value, std::memory_order_relaxed);
+                    serviceLoad = true;
+                }
+                if (read == WmiRead::Failed) ++lacking;
+                if (!host.Abandoned()) host.ObjectRead();
+            });
+            if (!ran) return;
+            withoutProperty = objects != 0 && lacking == objects ? withoutProperty + 1 : 0;
+        } else {
+            // The window is told as often as if the objects were still read.
+            for (size_t i = 0; i < objects && !host.Abandoned(); ++i) host.ObjectRead();
+        }
         CpuTimes now;
         if (host.SystemTimes(now)) {
             if (!serviceLoad && havePrevious)

@@ -38,11 +38,18 @@ public:
 // One cycle starts at most this often: the graphs take one sample per period.
 inline constexpr unsigned kCpuLoadCycleMs = 500;
 
+// Cycles in a row in which every processor object failed to give the
+// "LoadPercentage" property at all, after which the query is not run again.
+inline constexpr unsigned kCpuLoadProbeCycles = 3;
+
 // Queries Win32_Processor again and again, storing each object's
 // "LoadPercentage" into load (the last package of a cycle wins), until the
 // query fails or the host is abandoned. A cycle whose objects carry no load
 // (or that finds no object) takes the load from the system's processor times
 // since the previous cycle instead; where the service reports a load, the
-// figure stays the service's. A cycle that took less than the period pauses
-// for the rest of it.
+// figure stays the service's. Where the objects have no such property in
+// kCpuLoadProbeCycles cycles in a row (Wine's have none), later cycles skip
+// the query, take the load from the processor times alone and still tell the
+// host once per object of the last query. A cycle that took less than the
+// period pauses for the rest of it.
 void RunCpuLoadCycles(IWmiSource& wmi, std::atomic<int32_t>& load, ICpuLoadCycleHost& host);

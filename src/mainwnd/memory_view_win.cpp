@@ -42,14 +42,32 @@ void CMemoryInfo::WriteFigures(HWND dialog, const MemoryViewUpdate& u) {
     }
 }
 
-void CMemoryInfo::ShowFigures(HWND dialog) { WriteFigures(dialog, latest_); }
+void CMemoryInfo::ShowFigures(HWND dialog) {
+    if (!latestComplete_) {
+        MemStatus status;
+        QueryMemStatus(status);
+        latest_ = ComputeMemoryView(status, cpuSampler_.Load());
+        latestComplete_ = latest_.memoryValid;
+    }
+    WriteFigures(dialog, latest_);
+}
 
 void CMemoryInfo::Refresh(HWND dialog) {
+    // Hidden, only the graphs' memory load is needed, and the memory status
+    // gives it without the performance query's walk over every process and
+    // thread (the costly part under Wine).
+    const bool shown = IsWindowVisible(dialog) != FALSE;
     MemStatus status;
-    QueryMemStatus(status);
+    if (shown)
+        QueryMemStatus(status);
+    else
+        QueryMemStatusFromGlobalStatus(status);
     const MemoryViewUpdate u = ComputeMemoryView(status, cpuSampler_.Load());
-    if (u.memoryValid) latest_ = u;
-    if (IsWindowVisible(dialog)) WriteFigures(dialog, u);
+    if (u.memoryValid) {
+        latest_ = u;
+        latestComplete_ = shown;
+    }
+    if (shown) WriteFigures(dialog, u);
     if (u.memoryValid) {
         memGraph_.AddSample(u.memorySample);
         memGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphMemory), u.memoryPercent));

@@ -22,7 +22,8 @@ public:
     // samples wait in the graphs.
     void Refresh(HWND dialog);
     // When the dialog is about to be shown: the figures of the latest refresh
-    // (at most one period old) at once, without another query.
+    // (at most one period old) at once, or of a new query when the latest
+    // refreshes were made hidden and read only the memory load.
     void ShowFigures(HWND dialog);
     // Every switch to page 1 queries the memory modules again and shows them
     // in 1023.
@@ -36,6 +37,7 @@ private:
 
     CShownFigures shown_;
     MemoryViewUpdate latest_;
+    bool latestComplete_ = false;
     // Destroyed in reverse: the graphs, then the sampler (which does not wait).
     CCpuLoadSampler cpuSampler_;
     CGraphCtrl memGraph_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string>
@@ -203,4 +204,33 @@ TEST(CpuLoadCycle, CyclesStartAtMostOncePerPeriod) {
     EXPECT_EQ(host.events, (std::vector<std::string>{"notify 5", "pause 380", "notify 5", "notify 5", "pause 1",
                                                      "notify 5", "notify 5", "pause 499"}));
     for (size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 500u) << i;
+}
+
+// Objects without the property at all, cycle after cycle: after three such
+// cycles the query stops, the processor times alone give the load, and the
+// window is still told once per object. A null value or one good cycle in
+// between starts the count again.
+TEST(CpuLoadCycle, AClassWithoutThePropertyIsNotQueriedForever) {
+    const FakeObject noProperty = {{u"Name", std::u16string(u"CPU")}};
+    CFakeWmi wmi;
+    wmi.objects = {noProperty, noProperty};
+    std::atomic<int32_t> load{0};
+    CHost host(load, 6);
+    host.times = {{0, 0, 0}, {0, 100, 0}, {0, 200, 0}, {0, 300, 0}, {50, 400, 0}, {150, 500, 0}, {175, 600, 0}};
+    RunCpuLoadCycles(wmi, load, host);
+    EXPECT_EQ(wmi.queried.size(), 3u);
+    EXPECT_EQ(std::count_if(host.events.begin(), host.events.end(),
+                            [](const std::string& e) { return e.rfind("notify", 0) == 0; }),
+              12);  // six cycles of two objects
+    EXPECT_EQ(load.load(), 75);  // the last cycle: 25 idle of 100
+
+    const std::vector<FakeObject> answers[] = {
+        {noProperty}, {noProperty}, {Cpu(Null{})}, {noProperty}, {noProperty}, {Cpu(int32_t{9})}, {noProperty},
+        {noProperty}};
+    CFakeWmi mixed;
+    mixed.beforeQuery = [&](size_t n) { mixed.objects = answers[n < 8 ? n : 7]; };
+    std::atomic<int32_t> load2{0};
+    CHost host2(load2, 8);
+    RunCpuLoadCycles(mixed, load2, host2);
+    EXPECT_EQ(mixed.queried.size(), 8u);  // never three in a row
 }
