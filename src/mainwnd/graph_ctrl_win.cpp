@@ -207,30 +207,44 @@ void CGraphCtrl::Present(HDC target) {
     const int clipWidth = clip.right - clip.left;
     const int clipHeight = clip.bottom - clip.top;
 
-    CMemoryDc buffer(target);
-    CGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, clipWidth, clipHeight));
-    if (!buffer.Get() || !bitmap) return;
-    CSelectObject selectBitmap(buffer.Get(), bitmap.Get());
+    HDC buffer = PresentBuffer(target, clipWidth, clipHeight);
+    if (!buffer) return;
     // The buffer's pixel 0, 0 is the clip box's corner; drawing stays in
     // client coordinates.
-    SetViewportOrgEx(buffer.Get(), -clip.left, -clip.top, nullptr);
-    FillWith(buffer.Get(), clip, GetBkColor(target));
+    SetViewportOrgEx(buffer, -clip.left, -clip.top, nullptr);
+    FillWith(buffer, clip, GetBkColor(target));
 
     if (surfaceDc_)
-        BitBlt(buffer.Get(), area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top,
+        BitBlt(buffer, area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top,
                surfaceDc_->Get(), 0, 0, SRCCOPY);
 
     if (!font_) font_.Reset(CreateMessageFont());
     {
-        CSelectObject selectFont(buffer.Get(), font_.Get());
-        SetTextColor(buffer.Get(), lineColour_);
-        const int oldMode = SetBkMode(buffer.Get(), TRANSPARENT);
+        CSelectObject selectFont(buffer, font_.Get());
+        SetTextColor(buffer, lineColour_);
+        const int oldMode = SetBkMode(buffer, TRANSPARENT);
         RECT textRect = area_;
-        DrawTextW(buffer.Get(), W(overlayText_.c_str()), -1, &textRect, DT_SINGLELINE);
-        SetBkMode(buffer.Get(), oldMode);
+        DrawTextW(buffer, W(overlayText_.c_str()), -1, &textRect, DT_SINGLELINE);
+        SetBkMode(buffer, oldMode);
     }
 
-    BitBlt(target, clip.left, clip.top, clipWidth, clipHeight, buffer.Get(), clip.left, clip.top, SRCCOPY);
+    BitBlt(target, clip.left, clip.top, clipWidth, clipHeight, buffer, clip.left, clip.top, SRCCOPY);
+}
+
+HDC CGraphCtrl::PresentBuffer(HDC target, int width, int height) {
+    if (bufferDc_ && bufferSize_.cx >= width && bufferSize_.cy >= height) return bufferDc_->Get();
+    bufferSelect_.reset();
+    bufferDc_.reset();
+    bufferBitmap_.Reset(CreateCompatibleBitmap(target, width, height));
+    bufferDc_.emplace(target);
+    if (!bufferBitmap_ || !bufferDc_->Get()) {
+        bufferDc_.reset();
+        bufferBitmap_.Reset();
+        return nullptr;
+    }
+    bufferSelect_.emplace(bufferDc_->Get(), bufferBitmap_.Get());
+    bufferSize_ = SIZE{width, height};
+    return bufferDc_->Get();
 }
 
 COLORREF CGraphCtrl::SurfacePixel(int x, int y) const {

@@ -59,6 +59,9 @@ private:
     // Made on first use and kept: a step draws twice a second for the
     // program's whole life.
     HPEN GridPen();
+    // The second buffer of Present, at least width x height, kept between
+    // presentations and grown when a larger clip box needs it.
+    HDC PresentBuffer(HDC target, int width, int height);
 
     HWND window_ = nullptr;
     WNDPROC defaultProc_ = DefWindowProcW;
@@ -79,6 +82,10 @@ private:
     CGdiObject<HPEN> gridPen_;
     CGdiObject<HBRUSH> backgroundBrush_;
     CGdiObject<HFONT> font_;
+    CGdiObject<HBITMAP> bufferBitmap_;
+    std::optional<CMemoryDc> bufferDc_;
+    std::optional<CSelectObject> bufferSelect_;
+    SIZE bufferSize_{};
     COLORREF background_ = kDefaultBackground;
     COLORREF gridColour_ = kDefaultGrid;
     COLORREF lineColour_ = kDefaultLine;
