@@ -157,6 +157,10 @@ void CGraphCtrl::SetOverlayText(std::u16string text) {
     if (text != overlayText_) overlayText_ = std::move(text);
 }
 
+void CGraphCtrl::Redraw() {
+    if (window_) InvalidateRect(window_, nullptr, FALSE);
+}
+
 HPEN CGraphCtrl::GridPen() {
     if (!gridPen_) gridPen_.Reset(CreatePen(PS_SOLID, 1, gridColour_));
     return gridPen_.Get();

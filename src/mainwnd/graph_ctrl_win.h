@@ -34,7 +34,10 @@ public:
     UINT SetScrollPeriod(UINT ms);
     // Any thread.
     void AddSample(int32_t value);
+    // Shows at the next presentation (the next scroll step), or at once after Redraw.
     void SetOverlayText(std::u16string text);
+    // Presents again soon (a repaint), e.g. for a text in another language.
+    void Redraw();
     void SetLinePen(int width, COLORREF colour);
 
     // One timer tick: move the chart and plot the current value.

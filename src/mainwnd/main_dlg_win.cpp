@@ -220,6 +220,7 @@ void CMainDlg::ApplyTexts() {
     if (state != RunState::Idle) SetItemText(window, kIdPause, LangText(look.pauseText));
     // 4.
     for (const ControlCaption& c : MemoryViewCaptions(LangText)) SetItemText(window, c.id, c.text);
+    memoryInfo.RefreshCaptions();
     // 5.
     RepeatCombo = GetDlgItem(window, kIdRepeatCombo);
     FillRepeatCombo(RepeatCombo);
@@ -230,7 +231,7 @@ void CMainDlg::ApplyTexts() {
 void CMainDlg::OnTimer(UINT_PTR id) {
     if (id != kMainTimer) return;
     RefreshMemoryView();
-    OnRepeatTimer([this] { StartOrCancelPass(); });
+    OnRepeatTimer([this] { return StartOrCancelPass(); });
 }
 
 void CMainDlg::ToggleAlwaysOnTop() {
@@ -250,7 +251,7 @@ void CMainDlg::ToggleAlwaysOnTop() {
     CIniSettings::WriteProgramString(L"Toop", alwaysOnTop ? L"1" : L"0");
 }
 
-void CMainDlg::StartOrCancelPass() { Worker.StartOrCancelPass(); }
+bool CMainDlg::StartOrCancelPass() { return Worker.StartOrCancelPass(); }
 
 void CMainDlg::TogglePause() { Worker.TogglePause(); }
 

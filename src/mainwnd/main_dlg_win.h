@@ -36,7 +36,7 @@ public:
     // Command 32905: topmost on or off, the caption button's image, "Toop".
     void ToggleAlwaysOnTop();
     // Button 1130 and the repeat due time.
-    void StartOrCancelPass();
+    bool StartOrCancelPass();
     // Button 1131.
     void TogglePause();
 

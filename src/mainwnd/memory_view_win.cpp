@@ -70,10 +70,23 @@ void CMemoryInfo::Refresh(HWND dialog) {
     if (shown) WriteFigures(dialog, u);
     if (u.memoryValid) {
         memGraph_.AddSample(u.memorySample);
-        memGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphMemory), u.memoryPercent));
+        memoryPercent_ = u.memoryPercent;
     }
     cpuGraph_.AddSample(u.cpuSample);
-    cpuGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphCpuLoad), u.cpuPercent));
+    cpuPercent_ = u.cpuPercent;
+    // The next scroll step shows them; no extra repaint twice a second.
+    SetCaptions();
+}
+
+void CMemoryInfo::SetCaptions() {
+    if (memoryPercent_ >= 0) memGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphMemory), memoryPercent_));
+    if (cpuPercent_ >= 0) cpuGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphCpuLoad), cpuPercent_));
+}
+
+void CMemoryInfo::RefreshCaptions() {
+    SetCaptions();
+    memGraph_.Redraw();
+    cpuGraph_.Redraw();
 }
 
 void CMemoryInfo::OnPageShown(HWND dialog, int page) {

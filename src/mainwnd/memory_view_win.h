@@ -25,6 +25,9 @@ public:
     // (at most one period old) at once, or of a new query when the latest
     // refreshes were made hidden and read only the memory load.
     void ShowFigures(HWND dialog);
+    // The graphs' texts in the current language, with the last figures,
+    // drawn at once.
+    void RefreshCaptions();
     // Every switch to page 1 queries the memory modules again and shows them
     // in 1023.
     void OnPageShown(HWND dialog, int page);
@@ -34,6 +37,7 @@ public:
 
 private:
     void WriteFigures(HWND dialog, const MemoryViewUpdate& u);
+    void SetCaptions();
 
     CShownFigures shown_;
     MemoryViewUpdate latest_;
@@ -42,4 +46,6 @@ private:
     CCpuLoadSampler cpuSampler_;
     CGraphCtrl memGraph_;
     CGraphCtrl cpuGraph_;
+    int memoryPercent_ = -1;  // last figures shown, -1 before the first
+    int cpuPercent_ = -1;
 };
