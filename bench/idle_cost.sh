@@ -12,6 +12,10 @@
 # prints the server's share attributable to the program (its CPU minus that
 # baseline). Nothing is asserted; the figures are for reading.
 # MNEMORA_BUILD names the Windows build tree (default: build/win64).
+# MNEMORA_IDLE_XRESOURCES=1 gives the private X server a resource database
+# (one neutral entry), as a desktop session has: without one, Xlib reads the
+# resource files again at every font selection of Wine's X11 driver, which
+# is a cost of the bare test server rather than of the program.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
@@ -27,6 +31,10 @@ seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60 + 0.5); if (s < 1) s = 1; 
 hz=$(getconf CLK_TCK)
 
 MNEMORA_XVFB=1 mn_session_begin "$build"
+if [ "${MNEMORA_IDLE_XRESOURCES:-0}" = 1 ]; then
+  xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "mnemora.bench:	on
+"
+fi
 
 # Linux process of a Windows program of this prefix, by its image name: Wine
 # names the program's own process after its image (the kernel keeps 15
