@@ -13,6 +13,7 @@
 #include "app/msg_loop_win.h"
 #include "app/standins_win.h"
 #include "app/startup_mode.h"
+#include "autoupdate/handover_win.h"
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
 #include "lang/lang_load_win.h"
@@ -104,7 +105,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     const StartMode mode = DecideStartMode(app.CommandLine, exeName);
 
     if (mode == StartMode::UpdateHandover) {
-        RunUpdateHandoverStandIn();
+        RunUpdateHandover(app.CommandLine);
         return 0;
     }
     if (mode == StartMode::AutoupdateService) {
@@ -130,6 +131,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
             return 0;
         }
         ApplyCommandTokens(app.CommandLine, app);
+        app.IniPath = AbsoluteIniArgument(app.IniPath);
         ApplyInstallerFileName(exeName, app);
         const InstallerRun run = ChooseInstallerRun(app);
         if (run != InstallerRun::None) {

@@ -16,6 +16,10 @@ namespace e2e {
 inline constexpr DWORD kWindowMs = 30000;
 inline constexpr DWORD kExitMs = 15000;
 inline constexpr DWORD kChangeMs = 10000;
+// The x86 exe's address space holds one fill block, which its threads write
+// and verify in well under the time a click from another process needs to
+// land: tests that act in the middle of a pass only run on x64.
+inline constexpr bool kPassTooShortToCatch = sizeof(void*) == 4;
 
 // Controls and codes of the main window used by several suites.
 inline constexpr int kTabs = 1119;
