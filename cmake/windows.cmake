@@ -143,9 +143,16 @@ add_custom_target(update_vectors ALL DEPENDS ${MNEMORA_VECTORS}/payload.txt ${MN
 file(GLOB MNEMORA_WIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/win/*.cpp)
 foreach(src ${MNEMORA_WIN_BENCHES})
   get_filename_component(name ${src} NAME_WE)
-  # The shell and the language archive, so a benchmark can drive real windows.
-  add_executable(${name} ${src} ${CMAKE_SOURCE_DIR}/resources/langarc.rc)
-  target_link_libraries(${name} PRIVATE mnemora_shell)
+  if(name MATCHES "^bare_")
+    # bare_*: plain window programs that the start-up benchmark measures
+    # against; they carry nothing of the program.
+    add_executable(${name} WIN32 ${src})
+    target_link_options(${name} PRIVATE -municode)
+  else()
+    # The shell and the language archive, so a benchmark can drive real windows.
+    add_executable(${name} ${src} ${CMAKE_SOURCE_DIR}/resources/langarc.rc)
+    target_link_libraries(${name} PRIVATE mnemora_shell)
+  endif()
   target_link_options(${name} PRIVATE -static)
   add_dependencies(${name} langarc)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
