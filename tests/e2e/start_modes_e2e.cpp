@@ -97,15 +97,20 @@ DWORD FindProcessOf(const std::wstring& exe) {
     return found;
 }
 
-// Ends a process the test did not start itself, whatever the outcome.
+// Ends a process the test did not start itself, whatever the outcome: asked
+// to exit first, so its tray icon goes with it (icons of killed programs
+// left in the notification area upset the desktop of later tests).
 struct EndsProcess {
     DWORD pid = 0;
     ~EndsProcess() {
-        if (HANDLE h = pid ? OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid) : nullptr) {
+        HANDLE h = pid ? OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid) : nullptr;
+        if (!h) return;
+        if (HWND main = FindWindowOf(pid, MainDialog())) Post(main, WM_SYSCOMMAND, kSysCmdExit, 0);
+        if (WaitForSingleObject(h, kExitMs) != WAIT_OBJECT_0) {
             TerminateProcess(h, 0);
             WaitForSingleObject(h, 5000);
-            CloseHandle(h);
         }
+        CloseHandle(h);
     }
 };
 
