@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include <cstdio>
+
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -169,9 +171,16 @@ Process Process::Start(const std::wstring& exe, const std::wstring& args, int sh
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = static_cast<WORD>(showCmd);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                        nullptr, dir.c_str(), &si, &pi))
-        return p;
+    // A just-copied exe can be refused for a moment under load; a start that
+    // still fails after a few tries is reported by the caller.
+    bool started = false;
+    for (int attempt = 0; attempt < 4 && !started; ++attempt) {
+        if (attempt > 0) Sleep(250);
+        started = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                 dir.c_str(), &si, &pi) != FALSE;
+        if (!started) fprintf(stderr, "start of %ls failed (error %lu)\n", exe.c_str(), GetLastError());
+    }
+    if (!started) return p;
 
     // Best effort: a job with kill-on-close also ends what the program starts.
     p.job_ = CreateJobObjectW(nullptr, nullptr);
