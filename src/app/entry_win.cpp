@@ -120,6 +120,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     if (mode == StartMode::Restart) {
         // The old instance still holds the mutex while it closes.
         mutex.Create(mutexName);
+        ApplyRestartTokens(app.CommandLine, app);
     } else if (mode == StartMode::MiniBrowser) {
         app.MiniBrowserMode = true;
     } else {

@@ -391,7 +391,9 @@ void CDlgBase::ChangeZoom(int step) {
 
 bool CDlgBase::RestartSelf() {
     const std::wstring exe = OwnExePath();
-    if (!g_launcher(exe.c_str(), W(kRestartMarker))) return false;
+    // The settings file of this run goes along, or a change made under "-ini:" would not stick.
+    const std::wstring parameters = Ws(RestartParameters(App().IniPath));
+    if (!g_launcher(exe.c_str(), parameters.c_str())) return false;
     CloseApp(false);
     return true;
 }
