@@ -13,6 +13,8 @@
 #include "app/msg_loop_win.h"
 #include "app/standins_win.h"
 #include "app/startup_mode.h"
+#include "framework/theme_colors.h"
+#include "framework/theme_win.h"
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
 #include "lang/lang_load_win.h"
@@ -149,8 +151,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     ModuleSession session(instance, loop);
     CIniSettings::Init();
     ReadLanguageSetting();
-    // Stand-in: the colour themes are not built yet, so a non-zero theme is read and not applied.
     Settings::by_theme.Load();
+    // A stored number without colours of its own counts as the system look (the value stays).
+    if (const int theme = EffectiveTheme(Settings::by_theme.Value()); theme != 0) InstallThemeHook(instance, theme);
     session.EnterLoop();
 
     if (app.MiniBrowserMode) {

@@ -13,6 +13,7 @@
 #include "framework/icon_loader_win.h"
 #include "framework/layout.h"
 #include "framework/shell_standins_win.h"
+#include "framework/theme_win.h"
 #include "framework/title.h"
 #include "framework/tooltip_text.h"
 #include "framework/wstr_win.h"
@@ -376,6 +377,7 @@ bool CDlgBase::DispatchCommand(WPARAM wParam, LPARAM lParam) {
     case kCmdZoomIn: ChangeZoom(+1); return true;
     case kCmdExit: CloseApp(false); return true;
     case kCmdBringToFront: CTrayIcon::BringToFront(window); return true;
+    case kCmdThemeMenu: ShowThemeMenu(*this); return true;
     default: return false;
     }
 }
@@ -550,7 +552,8 @@ void CDlgBase::ApplyTexts() {
     if (f && GetObjectW(f, sizeof(lf), &lf)) cmdBar.SetMenuFont(f, lf);
     // 4.
     cmdBar.AttachMenu(menu);
-    // 5. Stand-in: the colour themes' menu background is not built yet; menus keep the system colours.
+    // 5.
+    ApplyMenuBackground(menu);
     // 6.
     if (trayMode) cmdBar.AddRightButton(u"# " + EllipsizeLabel(LangText(9)), IDCANCEL);
     cmdBar.AddRightButton(u"# " + EllipsizeLabel(LangText(7)), kCmdExit);

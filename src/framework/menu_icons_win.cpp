@@ -45,7 +45,7 @@ std::wstring ProgramFilesFile(const wchar_t* tail) {
     return std::wstring(dir) + tail;
 }
 
-void Enter(CCmdBarStandIn& bar, HICON icon, std::initializer_list<UINT> commands) {
+void Enter(CWinCmdBar& bar, HICON icon, std::initializer_list<UINT> commands) {
     if (!icon) return;
     for (UINT id : commands) bar.AddIcon(icon, id);
 }
@@ -54,7 +54,7 @@ void Enter(CCmdBarStandIn& bar, HICON icon, std::initializer_list<UINT> commands
 
 void CDlgBase::LoadMenuIcons() {
     Sleep(100);
-    CCmdBarStandIn& bar = cmdBar;
+    CWinCmdBar& bar = cmdBar;
     HMODULE shell = GetModuleHandleW(L"shell32.dll");
     auto shellIcons = [&](int resource, std::initializer_list<UINT> commands) {
         CIconHandle icon(LoadShellIcon(shell, resource));

@@ -66,6 +66,10 @@ int FindMnemonic(const std::vector<std::u16string>& texts, char16_t ch) {
         const char16_t m = MnemonicOf(texts[i]);
         if (m != 0 && FoldCase(m) == want) return static_cast<int>(i);
     }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::u16string& t = texts[i];
+        if (!t.empty() && MnemonicOf(t) == 0 && t[0] != u'&' && FoldCase(t[0]) == want) return static_cast<int>(i);
+    }
     return -1;
 }
 

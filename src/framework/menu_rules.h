@@ -48,7 +48,8 @@ MenuClickAction DecideLeftClick(int hit, int current, int itemCount);
 // ampersand); 0 when it has none.
 char16_t MnemonicOf(std::u16string_view text);
 // Index of the first text whose mnemonic is ch (letters compared without
-// case); -1 when none matches.
+// case); failing that, as menus do, the first text without a mnemonic that
+// starts with ch; -1 when none matches.
 int FindMnemonic(const std::vector<std::u16string>& texts, char16_t ch);
 
 // Text before and after the first TAB (the accelerator part, drawn right-aligned).

@@ -96,6 +96,14 @@ TEST(MenuRules, MnemonicIsTheFirstSingleAmpersand) {
     EXPECT_EQ(FindMnemonic(bar, u'z'), -1);
     EXPECT_EQ(FindMnemonic(bar, 0), -1);
     EXPECT_EQ(FindMnemonic({}, u'a'), -1);
+    // Without mnemonics the first letter counts, after every real mnemonic.
+    const std::vector<std::u16string> plain = {u"Program", u"Info", u"Language", u"&Lock", u"# E&xit", u"A&&B"};
+    EXPECT_EQ(FindMnemonic(plain, u'p'), 0);
+    EXPECT_EQ(FindMnemonic(plain, u'I'), 1);
+    EXPECT_EQ(FindMnemonic(plain, u'l'), 3);  // the mnemonic of "&Lock" before the first letter of "Language"
+    EXPECT_EQ(FindMnemonic(plain, u'x'), 4);
+    EXPECT_EQ(FindMnemonic(plain, u'#'), -1);  // "# E&xit" has a mnemonic, so its first character is none
+    EXPECT_EQ(FindMnemonic(plain, u'a'), 5);
 }
 
 TEST(MenuRules, MeasureFormula) {
