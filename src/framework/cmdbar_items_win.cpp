@@ -264,7 +264,8 @@ void CWinCmdBar::DrawMenuItem(const DRAWITEMSTRUCT& item, const MenuItemRecord& 
         std::lock_guard<std::mutex> lock(iconLock_);
         ImageList_Draw(imageList_.Get(), record.image, dc, layout.image.left, layout.image.top, ILD_TRANSPARENT);
     }
-    const COLORREF textColor = MenuColor(MenuTextColorIndex(grey, selected));
+    COLORREF textColor = MenuColor(MenuTextColorIndex(grey, selected));
+    if (selected) textColor = ReadableOn(textColor, MenuColor(COLOR_MENUHILIGHT));
     // 4.
     if (checked) {
         const auto& rows = CheckMarkRows();

@@ -46,6 +46,12 @@ std::optional<ThemeRgb> ThemedMenuBrushColor(int theme, int sysColorIndex) {
     return MakeThemeRgb(128, 128, 128);
 }
 
+ThemeRgb ReadableOn(ThemeRgb text, ThemeRgb back) {
+    if (text != back) return text;
+    const bool light = RedOf(back) + GreenOf(back) + BlueOf(back) > 3 * 160;
+    return light ? Darken(text, 0.5) : Lighten(text, 1.5);
+}
+
 std::optional<ThemeRgb> ThemedMenuBackground(int theme) {
     if (theme == kThemeDefault) return std::nullopt;
     return theme == kThemeBright ? MakeThemeRgb(240, 240, 240) : MakeThemeRgb(0, 0, 0);

@@ -51,6 +51,10 @@ inline constexpr int kSysColorMenuHilight = 29;
 std::optional<ThemeRgb> ThemedMenuColor(int theme, int sysColorIndex);
 // The solid colour a scheme gives the highlight frame brush; none for theme 0.
 std::optional<ThemeRgb> ThemedMenuBrushColor(int theme, int sysColorIndex);
+// A text colour that shows on the background: the text colour itself, or a
+// lighter (on a light background darker) grey when both are the same, as grey
+// text on the dark schemes' grey highlight would be.
+ThemeRgb ReadableOn(ThemeRgb text, ThemeRgb back);
 // The background a scheme gives whole menus; none for theme 0.
 std::optional<ThemeRgb> ThemedMenuBackground(int theme);
 

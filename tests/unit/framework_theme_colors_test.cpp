@@ -66,6 +66,13 @@ TEST(ThemeColors, MenuColourTable) {
     EXPECT_EQ(ThemedMenuBackground(0), std::nullopt);
 }
 
+TEST(ThemeColors, TextStaysReadableOnItsBackground) {
+    EXPECT_EQ(ReadableOn(Rgb(128, 128, 128), Rgb(128, 128, 128)), Rgb(192, 192, 192));
+    EXPECT_EQ(ReadableOn(Rgb(240, 240, 240), Rgb(240, 240, 240)), Rgb(120, 120, 120));
+    EXPECT_EQ(ReadableOn(Rgb(128, 128, 128), Rgb(255, 0, 0)), Rgb(128, 128, 128));
+    EXPECT_EQ(ReadableOn(Rgb(255, 255, 125), Rgb(128, 128, 128)), Rgb(255, 255, 125));
+}
+
 TEST(ThemeColors, GradientBandsAndFlatFaces) {
     const ThemeRgb top = Rgb(46, 46, 46), bottom = Rgb(23, 23, 23);
     EXPECT_EQ(BandColor(top, bottom, 0, 20), top);

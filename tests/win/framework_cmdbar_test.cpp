@@ -274,8 +274,12 @@ TEST(CmdBarItems, DrawMenuItemColoursCheckMarkIconAndSeparatorPerTheme) {
                 }
                 continue;
             }
-            const COLORREF text = bar.MenuColor(MenuTextColorIndex(grey, selected));
-            if (theme == 1) EXPECT_EQ(text, grey ? RGB(128, 128, 128) : selected ? RGB(255, 255, 125) : RGB(255, 255, 255));
+            COLORREF text = bar.MenuColor(MenuTextColorIndex(grey, selected));
+            // Grey on the dark schemes' grey highlight would vanish: it is lightened.
+            if (selected) text = ReadableOn(text, back);
+            if (theme == 1)
+                EXPECT_EQ(text, grey ? (selected ? RGB(192, 192, 192) : RGB(128, 128, 128))
+                                     : selected ? RGB(255, 255, 125) : RGB(255, 255, 255));
             if (theme == 2) EXPECT_EQ(text, grey ? RGB(128, 128, 128) : selected ? RGB(255, 255, 125) : RGB(0, 0, 0));
             const bool checked = c.state & ODS_CHECKED;
             const MenuItemLayout layout =
