@@ -14,6 +14,43 @@ if(NOT EXISTS "${MNEMORA_MKLANGARC}" OR NOT EXISTS "${MNEMORA_PECHECK}")
   message(FATAL_ERROR "MNEMORA_HOST_TOOLS must point at the host build's tools folder (mklangarc, pecheck)")
 endif()
 
+# Reproducible output: no link time stamp, no build or source folder in any
+# embedded string (assert texts, debug info), so two builds of one commit in
+# different folders give the same bytes.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=/mnemora -ffile-prefix-map=${CMAKE_BINARY_DIR}=/build)
+add_link_options(-Wl,--no-insert-timestamp)
+# A 32-bit exe may use up to 4 GB on 64-bit Windows; without this the pass
+# would fill hardly more than one block.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_link_options(-Wl,--large-address-aware)
+endif()
+
+# The version resource takes the product version from the archive's
+# language-independent text 19 ("Mnemora 1.06"), the one source of truth.
+set(MNEMORA_APPINFO ${CMAKE_SOURCE_DIR}/resources/lang/00_appinfo.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MNEMORA_APPINFO})
+file(STRINGS ${MNEMORA_APPINFO} MNEMORA_NAME_LINE REGEX "^19=")
+if(NOT MNEMORA_NAME_LINE MATCHES "^19=[^ ]+ ([0-9]+)\\.([0-9]+)(\\.([0-9]+))?(\\.([0-9]+))?$")
+  message(FATAL_ERROR "00_appinfo.txt: text 19 must be the product name and a version such as 1.06")
+endif()
+set(MNEMORA_VERSION_MAJOR "${CMAKE_MATCH_1}")
+set(MNEMORA_VERSION_MINOR "${CMAKE_MATCH_2}")
+set(MNEMORA_VERSION_PATCH "${CMAKE_MATCH_4}")
+set(MNEMORA_VERSION_BUILD "${CMAKE_MATCH_6}")
+set(MNEMORA_VERSION_TEXT "${MNEMORA_VERSION_MAJOR}.${MNEMORA_VERSION_MINOR}")
+foreach(part PATCH BUILD)
+  if("${MNEMORA_VERSION_${part}}" STREQUAL "")
+    set(MNEMORA_VERSION_${part} 0)
+  else()
+    string(APPEND MNEMORA_VERSION_TEXT ".${MNEMORA_VERSION_${part}}")
+  endif()
+endforeach()
+# "1.06" is version 1.6 in the numeric fields.
+foreach(part MAJOR MINOR PATCH BUILD)
+  math(EXPR MNEMORA_VERSION_${part} "${MNEMORA_VERSION_${part}}")
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/resources/version.h.in ${CMAKE_BINARY_DIR}/gen/version.h @ONLY)
+
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 set(MNEMORA_WIN_LIBS comctl32 comdlg32 ole32 oleaut32 uuid wbemuuid psapi shlwapi shell32 gdi32 user32 advapi32 version)
 

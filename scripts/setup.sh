@@ -79,6 +79,21 @@ if [ ${#absent[@]} -gt 0 ]; then
   echo "setup: still missing after install: ${absent[*]}" >&2
   exit 1
 fi
+# The 32-bit Wine loader, so the i686 exe and its tests really run (a 32-bit
+# build hides record-size and address-space faults that only run time shows).
+# MNEMORA_NO_WINE32=1 skips it.
+if [ "${MNEMORA_NO_WINE32:-0}" != 1 ] && ! { [ -x /usr/lib/wine/wine ] || installed wine32:i386; }; then
+  foreign=$(dpkg --print-foreign-architectures)
+  if ! grep -qx i386 <<<"$foreign"; then
+    echo "setup: adding the i386 architecture for 32-bit Wine"
+    $SUDO dpkg --add-architecture i386
+    apt_updated=0
+  fi
+  apt_update
+  echo "setup: installing wine32:i386"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends wine32:i386 </dev/null ||
+    echo "setup: wine32:i386 could not be installed; the i686 Windows tests will be skipped" >&2
+fi
 if [ -x /usr/lib/wine/wine ] || installed wine32:i386; then
   echo "setup: 32-bit Wine present: the i686 Windows tests will run"
 else

@@ -104,6 +104,23 @@ if [ $win32_ok -eq 0 ]; then
   fi
 fi
 
+# --- release -----------------------------------------------------------------
+# The published exes: both architectures stripped, checked, started once each;
+# the x64 exe built a second time elsewhere must be byte-identical.
+if [ $host_ok -eq 0 ] && [ $win64_ok -eq 0 ]; then
+  release_env=(MNEMORA_RELEASE_SKIP_SETUP=1 JOBS="$jobs" MNEMORA_HOST_TOOLS="$root/host/tools"
+               MNEMORA_E2E_DRIVER="$root/win64/bin/e2e_tests.exe" MNEMORA_E2E_BUILD="$root/win64")
+  have_wine32 || release_env+=(MNEMORA_RELEASE_X86_NO_START=1)
+  # A clean tree is the commit the release builds, so the test build of it is
+  # the second build to compare with; otherwise the release builds twice.
+  repro=(--check-reproducible)
+  if [ $win32_ok -eq 0 ] && [ -z "$(git -C "$top" status --porcelain 2>/dev/null || echo dirty)" ]; then
+    repro=(--reference "$root/win64/bin/Mnemora.exe" "$root/win32/bin/Mnemora.exe")
+  fi
+  if step release env "${release_env[@]}" bash "$top/scripts/release.sh" --out "$root/dist" "${repro[@]}"
+  then tally pass 1; else tally fail 1; fi
+fi
+
 # --- fuzzers -----------------------------------------------------------------
 run_fuzzers() {
   local f name corpus rc bad=0 n=0

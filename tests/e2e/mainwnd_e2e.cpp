@@ -454,10 +454,11 @@ TEST_F(MainWindowE2E, PauseResumeAndCancelDuringTheFill) {
     ASSERT_TRUE(WaitUntil([&] { return Text(kStart) == L"Cancel optimization" && Shown(kPause); }, kChangeMs));
     EXPECT_EQ(Narrow(Text(kPause)), "Pause");
     EXPECT_FALSE(Enabled(kTabs));
-    // Once the first block is written the status line changes with every block.
-    ASSERT_TRUE(WaitUntil([&] { return IsWriteLine(Text(kStatus)); }, 60000)) << Narrow(Text(kStatus));
 
-    // Pause: "Resume", start button locked, nothing moves.
+    // Pause inside the first block: where the address space holds a single
+    // block (x86) the fill ends with it, so a later pause would land in the
+    // verify. Paused: "Resume", start button locked, nothing moves (an
+    // unpaused pass would show its first write line well within the wait).
     ASSERT_TRUE(ClickButton(main_, kPause));
     ASSERT_TRUE(WaitUntil([&] { return Text(kPause) == L"Resume"; }, kChangeMs));
     EXPECT_FALSE(Enabled(kStart));

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# Makes what is published: the stripped x64 and x86 executables of the
+# committed tree (HEAD), their SHA256SUMS and, with --sign-key, the signed
+# update response of each. Installs what it needs (scripts/setup.sh).
+#
+#   bash scripts/release.sh [--out DIR] [--sign-key FILE] [--check-reproducible]
+#
+#   --out DIR              where the files go (default: dist/ in the repository)
+#   --sign-key FILE        private key (PEM) for the signed update responses
+#   --check-reproducible   build the x64 exe a second time from a copy of the
+#                          tree at another path into another build folder and
+#                          fail unless both are byte-identical
+#   --reference X64 X86    instead: compare the release exes with these exes of
+#                          another build of the same commit (stripped the same way)
+# Environment:
+#   SOURCE_DATE_EPOCH      time stamp for anything time-dependent (default:
+#                          the commit time of HEAD)
+#   MNEMORA_HOST_TOOLS     an existing host tools folder (skips that build)
+#   MNEMORA_E2E_DRIVER     an existing e2e_tests.exe (skips that build)
+#   MNEMORA_E2E_BUILD      build tree whose Wine prefix the start check uses
+#   MNEMORA_RELEASE_NO_E2E=1  skip the start check
+#   MNEMORA_RELEASE_X86_NO_START=1  start only the x64 exe (no 32-bit Wine)
+#   JOBS                   parallel jobs (default: all cores)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+out=$top/dist
+sign_key=""
+check_repro=0
+ref_x64="" ref_x86=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --out) out=${2:?--out needs a folder}; shift 2 ;;
+    --sign-key) sign_key=${2:?--sign-key needs a file}; shift 2 ;;
+    --check-reproducible) check_repro=1; shift ;;
+    --reference) ref_x64=${2:?--reference needs two exes}; ref_x86=${3:?--reference needs two exes}; shift 3 ;;
+    *) echo "release: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+jobs=${JOBS:-$(nproc)}
+gen=(-G Ninja); command -v ninja >/dev/null || gen=()
+if [ -n "$sign_key" ] && [ ! -r "$sign_key" ]; then
+  echo "release: cannot read the signing key $sign_key" >&2
+  exit 2
+fi
+
+if [ "${MNEMORA_RELEASE_SKIP_SETUP:-0}" != 1 ]; then bash "$top/scripts/setup.sh"; fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/mnemora-release.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# The committed tree only: nothing uncommitted reaches a release.
+export_tree() { # dest
+  mkdir -p "$1"
+  if git -C "$top" rev-parse --verify -q HEAD >/dev/null 2>&1; then
+    git -C "$top" archive --format=tar HEAD | tar -x -C "$1"
+  else
+    (cd "$top" && tar -c --exclude=./build --exclude=./dist --exclude=./.git .) | tar -x -C "$1"
+  fi
+}
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$top" log -1 --format=%ct 2>/dev/null || echo 0)
+fi
+export SOURCE_DATE_EPOCH
+if [ -n "$(git -C "$top" status --porcelain 2>/dev/null || true)" ]; then
+  echo "release: note: the work tree has uncommitted changes; the release is built from HEAD only"
+fi
+
+src=$work/src
+export_tree "$src"
+
+host_tools=${MNEMORA_HOST_TOOLS:-}
+if [ -z "$host_tools" ]; then
+  cmake -S "$src" -B "$work/host" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  targets=(mklangarc pecheck)
+  [ -n "$sign_key" ] && targets+=(sign-update)
+  cmake --build "$work/host" -j "$jobs" --target "${targets[@]}"
+  host_tools=$work/host/tools
+fi
+
+# Symbols and debug sections go; what is left must not depend on the folder.
+strip_to() { # exe dest toolchain-triple
+  "$3-strip" --strip-all -o "$2" "$1"
+}
+
+# One stripped Release exe; prints its path.
+build_exe() { # source build toolchain triple
+  cmake -S "$1" -B "$2" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$1/cmake/$3" -DMNEMORA_HOST_TOOLS="$host_tools" >/dev/null
+  cmake --build "$2" -j "$jobs" --target Mnemora >&2
+  strip_to "$2/bin/Mnemora.exe" "$2/Mnemora-stripped.exe" "$4"
+  echo "$2/Mnemora-stripped.exe"
+}
+
+same_or_fail() { # a b what
+  if cmp -s "$1" "$2"; then
+    echo "release: reproducible: $3 of two builds in different folders are byte-identical ($(sha256sum <"$1" | cut -c1-64))"
+  else
+    echo "release: NOT reproducible: $3 differ ($1, $2)" >&2
+    cmp -l "$1" "$2" | head -n 20 >&2 || true
+    exit 1
+  fi
+}
+
+x64=$(build_exe "$src" "$work/win64" toolchain-x86_64-w64-mingw32.cmake x86_64-w64-mingw32)
+x86=$(build_exe "$src" "$work/win32" toolchain-i686-w64-mingw32.cmake i686-w64-mingw32)
+
+if [ -n "$ref_x64" ]; then
+  strip_to "$ref_x64" "$work/ref-x64.exe" x86_64-w64-mingw32
+  strip_to "$ref_x86" "$work/ref-x86.exe" i686-w64-mingw32
+  same_or_fail "$x64" "$work/ref-x64.exe" "the x64 exes"
+  same_or_fail "$x86" "$work/ref-x86.exe" "the x86 exes"
+elif [ "$check_repro" = 1 ]; then
+  # Another source path, another build folder, another time of day.
+  src2=$work/elsewhere/other-checkout
+  export_tree "$src2"
+  again=$(build_exe "$src2" "$work/again/build-x64" toolchain-x86_64-w64-mingw32.cmake x86_64-w64-mingw32)
+  same_or_fail "$x64" "$again" "the x64 exes"
+fi
+
+# Only the files this script makes are replaced; nothing else in --out is touched.
+mkdir -p "$out"
+rm -f "$out/Mnemora.exe" "$out/Mnemora-x86.exe" "$out/SHA256SUMS" \
+  "$out/Mnemora.exe.update.txt" "$out/Mnemora-x86.exe.update.txt"
+cp "$x64" "$out/Mnemora.exe"
+cp "$x86" "$out/Mnemora-x86.exe"
+
+# The same checks as the test build: imports, archive markers; LAA for x86.
+for exe in "$out/Mnemora.exe" "$out/Mnemora-x86.exe"; do
+  case $exe in *x86*) od=i686-w64-mingw32-objdump ;; *) od=x86_64-w64-mingw32-objdump ;; esac
+  bash "$top/scripts/check-exe.sh" "$exe" "$od" "$host_tools/pecheck"
+  if "$od" -h "$exe" | grep -qE '\.debug_|\.stab'; then
+    echo "release: $exe still carries debug sections" >&2; exit 1
+  fi
+done
+laa=$(i686-w64-mingw32-objdump -p "$out/Mnemora-x86.exe")
+if [[ $laa != *"large address aware"* ]]; then
+  echo "release: Mnemora-x86.exe is not large-address-aware" >&2; exit 1
+fi
+
+# The version resource must carry the archive's product version.
+want=$(sed -n 's/^19=[^ ]* //p' "$src/resources/lang/00_appinfo.txt" | tr -d '\r')
+for exe in "$out/Mnemora.exe" "$out/Mnemora-x86.exe"; do
+  if ! x86_64-w64-mingw32-strings -el -n 3 "$exe" | grep -qxF "$want"; then
+    echo "release: $exe has no product version $want in its version resource" >&2; exit 1
+  fi
+done
+
+if [ -n "$sign_key" ]; then
+  signer=$host_tools/sign-update
+  if [ ! -x "$signer" ]; then
+    echo "release: no $signer; cannot sign" >&2; exit 1
+  fi
+  for exe in Mnemora.exe Mnemora-x86.exe; do
+    "$signer" "$out/$exe" "$want" "$sign_key" >"$out/$exe.update.txt"
+  done
+fi
+
+(cd "$out" && sha256sum Mnemora.exe Mnemora-x86.exe >SHA256SUMS)
+
+# One real start of each shipped exe: main window visible, exit code 0.
+if [ "${MNEMORA_RELEASE_NO_E2E:-0}" != 1 ]; then
+  driver=${MNEMORA_E2E_DRIVER:-}
+  e2e_build=${MNEMORA_E2E_BUILD:-}
+  if [ -z "$driver" ]; then
+    cmake -S "$src" -B "$work/e2e" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-x86_64-w64-mingw32.cmake" \
+      -DMNEMORA_HOST_TOOLS="$host_tools" >/dev/null
+    cmake --build "$work/e2e" -j "$jobs" --target e2e_tests
+    driver=$work/e2e/bin/e2e_tests.exe
+  fi
+  [ -n "$e2e_build" ] || e2e_build=$work/e2e
+  starts=("$out/Mnemora.exe")
+  if [ "${MNEMORA_RELEASE_X86_NO_START:-0}" = 1 ]; then
+    echo "release: no 32-bit Wine: Mnemora-x86.exe is checked but not started"
+  else
+    starts+=("$out/Mnemora-x86.exe")
+  fi
+  for exe in "${starts[@]}"; do
+    echo "release: start check of $(basename "$exe")"
+    MNEMORA_BUILD=$e2e_build MNEMORA_EXE=$exe MNEMORA_KEEP_SHOTS=1 \
+      bash "$top/scripts/e2e-run.sh" "$driver" --gtest_brief=1 \
+      --gtest_filter='StartupE2E.ExitSystemCommandQuitsWithZero'
+  done
+fi
+
+echo
+echo "release files in $out:"
+ls -l "$out"
+cat "$out/SHA256SUMS"
