@@ -114,6 +114,7 @@ void CWinCmdBar::ConvertPopup(HMENU popup) {
         record->type = info.fType;
         record->state = info.fState;
         record->image = info.hSubMenu ? -1 : IconIndex(info.wID);
+        record->cascade = info.hSubMenu != nullptr;
         record->menu = popup;
         // Type and data only: the item keeps its string for tooltips and lookups.
         MENUITEMINFOW set{};
@@ -205,7 +206,8 @@ bool CWinCmdBar::OnMeasureItem(WPARAM, LPARAM lParam, LRESULT& result) {
         CWindowDc dc(menuBar_);
         const bool bold = (record->state & MFS_DEFAULT) != 0 && boldMenuFont_;
         CSelectObject font(dc.Get(), bold ? boldMenuFont_.Get() : menuFont_);
-        const MenuTextParts parts = SplitMenuText(Us(record->text));
+        const std::u16string text = Us(record->text);  // the parts below view into it
+        const MenuTextParts parts = SplitMenuText(text);
         const int width = MenuTextWidth(TextWidth(dc.Get(), Wv(parts.left)), TextWidth(dc.Get(), Wv(parts.right)),
                                         parts.hasTab, iconColumn_);
         const MenuItemSize s = MeasureMenuItem(width, menuLogFont_.lfHeight, minItemHeight_, iconColumn_,
@@ -280,7 +282,8 @@ void CWinCmdBar::DrawMenuItem(const DRAWITEMSTRUCT& item, const MenuItemRecord& 
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, textColor);
     RECT textRect = ToRect(layout.text);
-    const MenuTextParts parts = SplitMenuText(Us(record.text));
+    const std::u16string fullText = Us(record.text);  // the parts below view into it
+    const MenuTextParts parts = SplitMenuText(fullText);
     const std::wstring_view left = Wv(parts.left);
     DrawTextW(dc, left.data(), static_cast<int>(left.size()), &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     if (parts.hasTab) {
@@ -289,4 +292,15 @@ void CWinCmdBar::DrawMenuItem(const DRAWITEMSTRUCT& item, const MenuItemRecord& 
     }
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);
+    // The cascade arrow in the text colour; the system's own arrow is a
+    // bitmap on a white box, so the item is taken out of the clip region.
+    if (record.cascade) {
+        const int x = rc.right - iconColumn_ / 2 - 2;
+        const int y = (rc.top + rc.bottom) / 2 - 3;
+        for (int i = 0; i < 4; ++i) {
+            RECT column{x + i, y + i, x + i + 1, y + 7 - i};
+            FillRect(dc, &column, CachedSolidBrush(textColor));
+        }
+        ExcludeClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
+    }
 }

@@ -244,6 +244,10 @@ void CWinCmdBar::TrackPopup() {
     trackedMenu_ = popup;
     lastSelectMenu_ = popup;
     selectedItem_ = -1;
+    // The mouse where it is now: the move the system makes up when the popup
+    // appears must not send us back to the button under the cursor.
+    GetCursorPos(&lastMouse_);
+    ScreenToClient(menuBar_, &lastMouse_);
     OutputDebugStringW(L"CWinCmdBar::TrackPopup(2)\n");
     // 5.
     TPMPARAMS tpm{};
@@ -304,9 +308,8 @@ void CWinCmdBar::MoveToPopup(int index) {
     PressButton(current_, false);
     current_ = index;
     PostMessageW(menuBar_, WM_CANCELMODE, 0, 0);
-    PostMessageW(menuBar_, kTrackMessage, 0, 0);
     // The new popup opens with its first item selected.
-    PostMessageW(menuBar_, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(menuBar_, kTrackMessage, kTrackSelectFirst, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -331,8 +334,7 @@ LRESULT CALLBACK CWinCmdBar::KeyboardProc(int code, WPARAM wParam, LPARAM lParam
             GetActiveWindow() == bar->owner_ && !bar->menuMode_ && bar->menuBar_) {
             if (!release && !(lParam & 0x40000000)) {
                 bar->current_ = 0;
-                PostMessageW(bar->menuBar_, kTrackMessage, 0, 0);
-                PostMessageW(bar->menuBar_, WM_KEYDOWN, VK_DOWN, 0);
+                PostMessageW(bar->menuBar_, kTrackMessage, kTrackSelectFirst, 0);
             }
             return 1;
         }
@@ -379,7 +381,12 @@ bool CWinCmdBar::OnFilterKey(const MSG& msg) {
 }
 
 int CWinCmdBar::HitTestScreen(POINT screen) const {
-    if (!menuBar_ || WindowFromPoint(screen) != menuBar_) return -1;
+    // By rectangle: while a popup is tracked the window under the mouse may be
+    // a tooltip or the popup's shadow. The right toolbar lies over the menu toolbar.
+    RECT bar{}, right{};
+    if (!menuBar_ || !GetWindowRect(menuBar_, &bar) || !PtInRect(&bar, screen)) return -1;
+    if (rightBar_ && IsWindowVisible(rightBar_) && GetWindowRect(rightBar_, &right) && PtInRect(&right, screen))
+        return -1;
     POINT pt = screen;
     ScreenToClient(menuBar_, &pt);
     const int hit = static_cast<int>(SendMessageW(menuBar_, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&pt)));
@@ -461,6 +468,7 @@ bool CWinCmdBar::OnBarMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRES
     static const Handler kTable[] = {
         {WM_LBUTTONDOWN, &CWinCmdBar::OnBarLeftButton},
         {kTrackMessage, &CWinCmdBar::OnBarTrack},
+        {WM_TIMER, &CWinCmdBar::OnBarTimer},
         {WM_INITMENUPOPUP, &CWinCmdBar::OnBarInitMenuPopup},
         {WM_MENUSELECT, &CWinCmdBar::OnBarMenuSelect},
         {WM_ENTERMENULOOP, &CWinCmdBar::OnBarForward},
@@ -485,15 +493,42 @@ bool CWinCmdBar::OnBarLeftButton(WPARAM, LPARAM lParam, LRESULT& result) {
     POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     const int index = static_cast<int>(SendMessageW(menuBar_, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&pt)));
     if (index < 0 || index >= itemCount_) return false;
+    // A click on the bar of a window that is not active yet opens the popup as well.
+    if (owner_ && GetActiveWindow() != owner_) SetForegroundWindow(owner_);
     OpenPopup(index);
     result = 0;
     return true;
 }
 
-bool CWinCmdBar::OnBarTrack(WPARAM, LPARAM, LRESULT& result) {
+bool CWinCmdBar::OnBarTrack(WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    result = 0;
+    // The menu that asked for this one (the system's keyboard menu after a
+    // mnemonic, a popup being cancelled) may still be ending: come back after it.
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof(gui);
+    const bool inMenu = menuMode_ ||
+                        (GetGUIThreadInfo(GetCurrentThreadId(), &gui) && (gui.flags & GUI_INMENUMODE) != 0);
+    if (inMenu && lParam < kTrackRetries) {
+        pendingTrack_ = wParam;
+        pendingRetries_ = lParam + 1;
+        SetTimer(menuBar_, kTrackTimerId, 20, nullptr);
+        return true;
+    }
     current_ = WrapBarIndex(current_, itemCount_);
-    if (current_ >= 0) TrackPopup();
-    if (current_ < 0) current_ = 0;
+    if (current_ < 0) {
+        current_ = 0;
+        return true;
+    }
+    // Waiting for the popup's own loop, which takes it as its first key.
+    if (wParam == kTrackSelectFirst) PostMessageW(menuBar_, WM_KEYDOWN, VK_DOWN, 0);
+    TrackPopup();
+    return true;
+}
+
+bool CWinCmdBar::OnBarTimer(WPARAM wParam, LPARAM, LRESULT& result) {
+    if (wParam != kTrackTimerId) return false;
+    KillTimer(menuBar_, kTrackTimerId);
+    PostMessageW(menuBar_, kTrackMessage, pendingTrack_, pendingRetries_);
     result = 0;
     return true;
 }
@@ -555,8 +590,7 @@ bool CWinCmdBar::OnMenuChar(WPARAM wParam, LPARAM, LRESULT& result) {
     const int item = FindMnemonic(AsU16(itemTexts_), ch);
     if (item >= 0 && menuBar_) {
         current_ = item;
-        PostMessageW(menuBar_, kTrackMessage, 0, 0);
-        PostMessageW(menuBar_, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(menuBar_, kTrackMessage, kTrackSelectFirst, 0);
         result = MAKELRESULT(1, MNC_CLOSE);
         return true;
     }

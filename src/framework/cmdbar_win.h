@@ -24,6 +24,7 @@ struct MenuItemRecord {
     UINT type = 0;      // the item's type bits before the conversion
     UINT state = 0;
     int image = -1;     // index in the bar's image list, -1 without icon
+    bool cascade = false;  // the item opens a submenu
     HMENU menu = nullptr;  // the popup the item is in
 };
 
@@ -34,6 +35,11 @@ public:
     static constexpr int kMaxIcons = 256;
     // Posted to the menu toolbar: open the popup of the current item.
     static constexpr UINT kTrackMessage = 2125;
+    // wParam of kTrackMessage: open with the first item selected (as after a Down key).
+    static constexpr WPARAM kTrackSelectFirst = 1;
+    // How often a popup request waits for a menu that is still ending.
+    static constexpr LPARAM kTrackRetries = 50;
+    static constexpr UINT_PTR kTrackTimerId = 0x2125;
     // lParam of WM_COMMAND for a command chosen from a bar popup.
     static constexpr LPARAM kBarCommandTag = static_cast<LPARAM>(0xAFFE0000u);
 
@@ -143,6 +149,7 @@ private:
     // Bar message handlers, tried in order.
     bool OnBarLeftButton(WPARAM, LPARAM, LRESULT&);
     bool OnBarTrack(WPARAM, LPARAM, LRESULT&);
+    bool OnBarTimer(WPARAM, LPARAM, LRESULT&);
     bool OnBarInitMenuPopup(WPARAM, LPARAM, LRESULT&);
     bool OnBarMenuSelect(WPARAM, LPARAM, LRESULT&);
     bool OnBarForward(WPARAM, LPARAM, LRESULT&);
@@ -177,6 +184,8 @@ private:
     UINT lastSelectFlags_ = 0;
     HMENU lastSelectMenu_ = nullptr;  // the popup holding the highlighted item
     HMENU trackedMenu_ = nullptr;     // the popup (or context menu) being tracked
+    WPARAM pendingTrack_ = 0;         // a popup request waiting for a menu to end
+    LPARAM pendingRetries_ = 0;
     HWND menuBar_ = nullptr;
     HWND owner_ = nullptr;
     int itemCount_ = 0;

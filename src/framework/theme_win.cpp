@@ -87,7 +87,13 @@ LRESULT CALLBACK ToolbarPainterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
         case CDDS_ITEMPREPAINT:
             cd->clrText = g_text;
-            if (cd->nmcd.uItemState & CDIS_HOT) SetBkColor(cd->nmcd.hdc, kHotToolbarBack);
+            cd->clrBtnFace = g_back;
+            if (cd->nmcd.uItemState & CDIS_HOT) {
+                SetBkColor(cd->nmcd.hdc, kHotToolbarBack);
+                // The hot face must be the blue too, or the scheme's text vanishes on it.
+                cd->clrHighlightHotTrack = kHotToolbarBack;
+                return TBCDRF_USECDCOLORS | TBCDRF_HILITEHOTTRACK;
+            }
             return TBCDRF_USECDCOLORS;
         default: return CDRF_DODEFAULT;
         }

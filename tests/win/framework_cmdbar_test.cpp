@@ -325,9 +325,11 @@ public:
     }
     bool RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
         if (msg == WM_COMMAND) commands.push_back(LOWORD(wParam));
+        if (msg == WM_INITMENUPOPUP) popups.push_back(reinterpret_cast<HMENU>(wParam));
         return CDlgBase::RouteMessage(msg, wParam, lParam, result);
     }
     std::vector<WORD> commands;
+    std::vector<HMENU> popups;  // in the order they opened
 
 private:
     std::vector<uint8_t> bytes_;
@@ -361,6 +363,47 @@ protected:
     BarDialog dlg_;
     HWND hwnd_ = nullptr;
 };
+
+TEST_F(CmdBarDialog, ArrowKeysMoveToTheNeighbouringPopupsAndWrap) {
+    CWinCmdBar& bar = dlg_.CmdBar();
+    HMENU menu = bar.Menu();
+    const int n = bar.ItemCount();
+    ASSERT_GE(n, 3);
+    struct Case {
+        WPARAM key;
+        int from, to;
+    };
+    const Case cases[] = {{VK_LEFT, 0, n - 1}, {VK_RIGHT, n - 1, 0}, {VK_RIGHT, 0, 1}, {VK_LEFT, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + (c.key == VK_LEFT ? " left" : " right"));
+        dlg_.popups.clear();
+        QueueKeys({c.key});
+        bar.OpenPopup(c.from);  // back when the key closed it
+        EXPECT_EQ(bar.CurrentIndex(), c.from + (c.key == VK_LEFT ? -1 : 1));
+        PostMessageW(bar.MenuBar(), WM_KEYDOWN, VK_ESCAPE, 0);  // for the next popup
+        Pump(150);
+        EXPECT_EQ(dlg_.popups, (std::vector<HMENU>{GetSubMenu(menu, c.from), GetSubMenu(menu, c.to)}));
+        EXPECT_EQ(bar.CurrentIndex(), c.to);
+        EXPECT_EQ(bar.TrackedIndex(), -1);
+    }
+    // Right on an item with a cascade opens the cascade, and Left closes only it.
+    dlg_.popups.clear();
+    QueueKeys({VK_DOWN, VK_RIGHT, VK_LEFT, VK_ESCAPE});
+    bar.OpenPopup(0);
+    Pump(150);
+    HMENU program = GetSubMenu(menu, 0);
+    EXPECT_EQ(dlg_.popups, (std::vector<HMENU>{program, GetSubMenu(program, 0)}));
+    EXPECT_EQ(bar.CurrentIndex(), 0);
+    // A menu chosen from has no bar navigation.
+    dlg_.popups.clear();
+    HMENU popup = CreatePopupMenu();
+    AppendMenuW(popup, MF_STRING, 9, L"Nine");
+    QueueKeys({VK_LEFT, VK_ESCAPE});
+    EXPECT_EQ(bar.ChooseFromMenu(popup, 100, 100, TPM_RETURNCMD), 0u);
+    Pump(150);
+    EXPECT_EQ(dlg_.popups, (std::vector<HMENU>{popup}));
+    DestroyMenu(popup);
+}
 
 TEST_F(CmdBarDialog, ChosenEntriesComeBackOnlyAsTheAnswer) {
     CWinCmdBar& bar = dlg_.CmdBar();
@@ -415,9 +458,9 @@ TEST_F(CmdBarDialog, MnemonicsOpenPopupsAndRightButtonsSendTheirCommand) {
     EXPECT_EQ(r, MAKELRESULT(1, MNC_CLOSE));
     EXPECT_EQ(bar.CurrentIndex(), 1);  // "Info"
     MSG msg;
+    // The popup is asked for with its first item selected.
     EXPECT_TRUE(PeekMessageW(&msg, bar.MenuBar(), CWinCmdBar::kTrackMessage, CWinCmdBar::kTrackMessage, PM_REMOVE));
-    EXPECT_TRUE(PeekMessageW(&msg, bar.MenuBar(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
-    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(VK_DOWN));
+    EXPECT_EQ(msg.wParam, CWinCmdBar::kTrackSelectFirst);
     EXPECT_EQ(SendMessageW(hwnd_, WM_MENUCHAR, MAKEWPARAM(L'q', 0), 0), MNC_IGNORE);
     // Buttons of others are refused by the menu toolbar.
     const LRESULT count = SendMessageW(bar.MenuBar(), TB_BUTTONCOUNT, 0, 0);
