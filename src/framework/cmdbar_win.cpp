@@ -494,7 +494,10 @@ bool CWinCmdBar::OnBarLeftButton(WPARAM, LPARAM lParam, LRESULT& result) {
     const int index = static_cast<int>(SendMessageW(menuBar_, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&pt)));
     if (index < 0 || index >= itemCount_) return false;
     // A click on the bar of a window that is not active yet opens the popup as well.
-    if (owner_ && GetActiveWindow() != owner_) SetForegroundWindow(owner_);
+    if (owner_ && GetActiveWindow() != owner_) {
+        SetForegroundWindow(owner_);
+        SetActiveWindow(owner_);
+    }
     OpenPopup(index);
     result = 0;
     return true;

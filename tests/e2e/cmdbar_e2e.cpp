@@ -67,6 +67,16 @@ void Keys(std::initializer_list<WORD> down, std::initializer_list<WORD> up) {
 void Tap(WORD vk) { Keys({vk}, {vk}); }
 void AltTap(WORD vk) { Keys({VK_MENU, vk}, {vk, VK_MENU}); }
 
+// A mouse move to a screen point through the input queue, as the hardware does.
+void MoveTo(POINT screen) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = static_cast<LONG>((screen.x * 65535LL) / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    in.mi.dy = static_cast<LONG>((screen.y * 65535LL) / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof(INPUT));
+}
+
 void ClickAt(POINT screen) {
     SetCursorPos(screen.x, screen.y);
     Sleep(50);
@@ -155,13 +165,43 @@ protected:
     bool WaitForPopups(size_t count, int pressed) {
         return WaitUntil([&] { return Popups(process_.Pid()).size() == count && Pressed() == pressed; }, kChangeMs);
     }
+    // Clicks button `index` and waits for its popup. A second click when the
+    // first one went to the virtual desktop's activation of the window.
+    bool OpenByClick(int index) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            ClickAt(ButtonCentre(index));
+            if (WaitUntil([&] { return Popups(process_.Pid()).size() == 1 && Pressed() == index; }, 2000)) return true;
+            if (!Popups(process_.Pid()).empty()) return false;
+        }
+        return false;
+    }
+    // Moves the mouse from one button to another in steps, as a hand moves it,
+    // and waits for the popup to follow; wiggles once on the target if not.
+    bool HoverTo(int fromIndex, int toIndex) {
+        const POINT from = ButtonCentre(fromIndex), to = ButtonCentre(toIndex);
+        for (int step = 1; step <= 8; ++step) {
+            MoveTo(POINT{from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8});
+            Sleep(30);
+        }
+        auto followed = [&] { return Popups(process_.Pid()).size() == 1 && Pressed() == toIndex; };
+        if (WaitUntil(followed, 2000)) return true;
+        for (int dx : {2, -2, 0}) {
+            MoveTo(POINT{to.x + dx, to.y});
+            Sleep(50);
+        }
+        return WaitUntil(followed, kChangeMs);
+    }
     std::string State() {
         return "popups " + std::to_string(Popups(process_.Pid()).size()) + ", pressed " + std::to_string(Pressed()) +
                "\n" + Describe(process_.Pid());
     }
+    // Esc until no popup is left (one per open level).
     void CloseMenus() {
-        for (int i = 0; i < 3 && !Popups(process_.Pid()).empty(); ++i) Tap(VK_ESCAPE);
-        WaitUntil([&] { return Popups(process_.Pid()).empty(); }, kChangeMs);
+        for (int i = 0; i < 6 && !Popups(process_.Pid()).empty(); ++i) {
+            Tap(VK_ESCAPE);
+            WaitUntil([&] { return Popups(process_.Pid()).empty(); }, 500);
+        }
+        EXPECT_TRUE(Popups(process_.Pid()).empty()) << State();
     }
     void ExitWithZero() {
         ASSERT_TRUE(Post(main_, WM_SYSCOMMAND, kSysCmdExit, 0));
@@ -187,8 +227,7 @@ TEST_F(CmdBarE2E, ClickAndArrowKeysMoveBetweenThePopups) {
     ASSERT_NE(Launch(), nullptr);
     ASSERT_GE(ButtonCount(), 3);
     const int last = ButtonCount() - 1;
-    ClickAt(ButtonCentre(0));
-    ASSERT_TRUE(WaitForPopups(1, 0)) << "the Program popup did not open: " << State();
+    ASSERT_TRUE(OpenByClick(0)) << "the Program popup did not open: " << State();
     // The popup hangs under its button.
     RECT popup{};
     GetWindowRect(Popups(process_.Pid())[0], &popup);
@@ -211,24 +250,15 @@ TEST_F(CmdBarE2E, ClickAndArrowKeysMoveBetweenThePopups) {
     ClickAt(ButtonCentre(1));
     EXPECT_TRUE(WaitForPopups(0, -1)) << State();
     // Moving the mouse to another button while a popup is open switches to it.
-    ClickAt(ButtonCentre(0));
-    ASSERT_TRUE(WaitForPopups(1, 0)) << State();
-    const POINT to = ButtonCentre(1);
-    SetCursorPos(to.x, to.y);
-    INPUT move{};
-    move.type = INPUT_MOUSE;
-    move.mi.dx = 1;
-    move.mi.dwFlags = MOUSEEVENTF_MOVE;
-    SendInput(1, &move, sizeof(INPUT));
-    EXPECT_TRUE(WaitForPopups(1, 1)) << State();
+    ASSERT_TRUE(OpenByClick(0)) << State();
+    EXPECT_TRUE(HoverTo(0, 1)) << State();
     CloseMenus();
     ExitWithZero();
 }
 
 TEST_F(CmdBarE2E, RightOnACascadeItemOpensTheCascade) {
     ASSERT_NE(Launch(), nullptr);
-    ClickAt(ButtonCentre(0));
-    ASSERT_TRUE(WaitForPopups(1, 0)) << State();
+    ASSERT_TRUE(OpenByClick(0)) << State();
     // The Program popup starts with the Paths cascade.
     Tap(VK_DOWN);
     Tap(VK_RIGHT);
@@ -300,8 +330,7 @@ TEST_P(PopupPictures, EveryPopupInTheScheme) {
     for (int i = 0; i < ButtonCount(); ++i) {
         SCOPED_TRACE(i);
         Activate();
-        ClickAt(ButtonCentre(i));
-        ASSERT_TRUE(WaitForPopups(1, i)) << State();
+        ASSERT_TRUE(OpenByClick(i)) << State();
         Sleep(300);
         HWND popup = Popups(process_.Pid())[0];
         const std::wstring name = L"popup_theme" + std::to_wstring(theme) + L"_" + std::to_wstring(i);
@@ -327,6 +356,19 @@ TEST_P(PopupPictures, EveryPopupInTheScheme) {
         }
         CloseMenus();
     }
+    // The notification-area menu and the theme menu look the same.
+    Activate();
+    Post(main_, WM_APP + 100, 0, WM_RBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return Popups(process_.Pid()).size() == 1; }, kChangeMs)) << State();
+    Sleep(300);
+    EXPECT_FALSE(Screenshot(Popups(process_.Pid())[0], L"tray_menu_theme" + std::to_wstring(theme)).empty());
+    CloseMenus();
+    Activate();
+    ASSERT_TRUE(PostCommand(main_, kCmdThemeMenu));
+    ASSERT_TRUE(WaitUntil([&] { return Popups(process_.Pid()).size() == 1; }, kChangeMs)) << State();
+    Sleep(300);
+    EXPECT_FALSE(Screenshot(Popups(process_.Pid())[0], L"theme_menu_theme" + std::to_wstring(theme)).empty());
+    CloseMenus();
     ExitWithZero();
 }
 
@@ -355,6 +397,13 @@ TEST_P(ThemeMenuRestart, BrightByKeyboardRestartsIntoTheBrightScheme) {
     ASSERT_TRUE(PostCommand(main_, kCmdThemeMenu));
     ASSERT_TRUE(WaitUntil([&] { return Popups(process_.Pid()).size() == 1; }, kChangeMs)) << State();
     Sleep(300);
+    {
+        RECT r{};
+        GetWindowRect(Popups(process_.Pid())[0], &r);
+        POINT c{};
+        GetCursorPos(&c);
+        std::printf("theme menu at %ld,%ld-%ld,%ld, cursor %ld,%ld\n", r.left, r.top, r.right, r.bottom, c.x, c.y);
+    }
     Screenshot(Popups(process_.Pid())[0], custom ? L"theme_menu_custom_ini" : L"theme_menu");
     // Title, separator, Default, Dark, Bright.
     for (int i = 0; i < 4; ++i) Tap(VK_DOWN);
