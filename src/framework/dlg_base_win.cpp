@@ -19,6 +19,8 @@
 #include "framework/wstr_win.h"
 #include "framework/zoom.h"
 #include "lang/lang_archive.h"
+#include "lang/lang_menu.h"
+#include "lang/translation_win.h"
 #include "mainwnd/tray_icon_win.h"
 #include "settings/ini_settings_win.h"
 #include "settings/setting_win.h"
@@ -372,7 +374,12 @@ bool CDlgBase::DispatchCommand(WPARAM wParam, LPARAM lParam) {
     if (g_sharedHandler && g_sharedHandler(*this, wParam, lParam)) return true;
     // A command matches only with notification code 0 (menus, toolbar buttons).
     if (HIWORD(wParam) != 0) return false;
-    switch (LOWORD(wParam)) {
+    const WORD id = LOWORD(wParam);
+    if (id >= kCmdLanguageFirst && id <= kCmdLanguageLast) {
+        OnLanguageCommand(id - kCmdLanguageFirst, window, [this] { ApplyTexts(); });
+        return true;
+    }
+    switch (id) {
     case kCmdZoomOut: ChangeZoom(-1); return true;
     case kCmdZoomIn: ChangeZoom(+1); return true;
     case kCmdExit: CloseApp(false); return true;

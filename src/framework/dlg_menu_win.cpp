@@ -6,6 +6,7 @@
 #include "framework/theme_win.h"
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
+#include "lang/lang_menu_win.h"
 #include "mainwnd/tray_icon_win.h"
 
 namespace {
@@ -44,20 +45,6 @@ std::u16string RegisteredUninstallString() {
         ERROR_SUCCESS)
         return {};
     return U(value);
-}
-
-// Stand-in for the language menu: one item per language that has a header,
-// the current one checked; choosing one does nothing yet.
-void AppendLanguageMenuStandIn(HMENU top) {
-    HMENU popup = CreatePopupMenu();
-    CLangArchive& lang = Lang();
-    for (int i = 0; i < lang.LanguageCount() && i < 100; ++i) {
-        const char16_t* header = lang.Header(i);
-        if (!header || std::u16string_view(header).size() <= 5) continue;
-        const UINT flags = MF_STRING | (i == LangIndex() ? MF_CHECKED : 0);
-        AppendMenuW(popup, flags, 33000 + i, W(header));
-    }
-    AppendPopup(top, popup, LangText(77));
 }
 
 }  // namespace
@@ -119,7 +106,7 @@ HMENU CDlgBase::BuildMenu() {
     HMENU menu = CreateMenu();
     AppendProgramMenu(menu);
     AppendInfoMenu(menu);
-    AppendLanguageMenuStandIn(menu);
+    BuildLanguageMenu(menu);
     return menu;
 }
 

@@ -146,7 +146,12 @@ void CGraphCtrl::AddSample(int32_t value) {
     samples_.Add(static_cast<uint32_t>(value) - static_cast<uint32_t>(valueOffset_));
 }
 
-void CGraphCtrl::SetOverlayText(std::u16string text) { overlayText_ = std::move(text); }
+void CGraphCtrl::SetOverlayText(std::u16string text) {
+    if (text == overlayText_) return;
+    overlayText_ = std::move(text);
+    // A new text (another language) shows at once, not with the next scroll step.
+    if (window_) InvalidateRect(window_, nullptr, FALSE);
+}
 
 void CGraphCtrl::SetLinePen(int width, COLORREF colour) {
     linePen_.Reset(CreatePen(PS_SOLID, width, colour));

@@ -210,6 +210,7 @@ void CMainDlg::ApplyTexts() {
     if (state != RunState::Idle) SetItemText(window, kIdPause, LangText(look.pauseText));
     // 4.
     for (const ControlCaption& c : MemoryViewCaptions(LangText)) SetItemText(window, c.id, c.text);
+    memoryInfo.RefreshCaptions();
     // 5.
     RepeatCombo = GetDlgItem(window, kIdRepeatCombo);
     FillRepeatCombo(RepeatCombo);

@@ -42,10 +42,16 @@ void CMemoryInfo::Refresh(HWND dialog) {
         for (const ViewFigure& f : u.figures)
             SetDlgItemTextW(dialog, f.id, W(FormatUInt64(f.value, 0, true).c_str()));
         memGraph_.AddSample(u.memorySample);
-        memGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphMemory), u.memoryPercent));
+        memoryPercent_ = u.memoryPercent;
     }
     cpuGraph_.AddSample(u.cpuSample);
-    cpuGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphCpuLoad), u.cpuPercent));
+    cpuPercent_ = u.cpuPercent;
+    RefreshCaptions();
+}
+
+void CMemoryInfo::RefreshCaptions() {
+    if (memoryPercent_ >= 0) memGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphMemory), memoryPercent_));
+    if (cpuPercent_ >= 0) cpuGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphCpuLoad), cpuPercent_));
 }
 
 void CMemoryInfo::OnPageShown(HWND dialog, int page) {

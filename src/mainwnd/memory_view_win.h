@@ -18,6 +18,8 @@ public:
     // sample to each graph and sets their texts. Works before Create; the
     // samples wait in the graphs.
     void Refresh(HWND dialog);
+    // The graphs' texts in the current language, with the last figures.
+    void RefreshCaptions();
     // Every switch to page 1 queries the memory modules again and shows them
     // in 1023.
     void OnPageShown(HWND dialog, int page);
@@ -33,4 +35,6 @@ private:
     CCpuLoadSampler cpuSampler_;
     CGraphCtrl memGraph_;
     CGraphCtrl cpuGraph_;
+    int memoryPercent_ = -1;  // last figures shown, -1 before the first
+    int cpuPercent_ = -1;
 };
