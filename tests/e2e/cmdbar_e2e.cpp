@@ -464,9 +464,18 @@ TEST_F(CmdBarE2E, GdiAndUserObjectsStayFlatOverManyMenus) {
     const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
     const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
     for (int i = 0; i < 200; ++i) ASSERT_TRUE(openAndClose(i % count)) << i << ": " << State();
+    // 50 language switches, each rebuilding the menu and every text (German, English).
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(PostCommand(main_, 33000 + (i % 2 == 0 ? 0 : 1)));
+        Send(main_, WM_NULL, 0, 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return IniValue(ini_, L"Program", L"lng") == L"1"; }, kChangeMs));
+    EXPECT_EQ(ButtonIndex(L"Info"), 2);  // English again
+    ASSERT_TRUE(openAndClose(0)) << State();
     const DWORD gdiAfter = GetGuiResources(process, GR_GDIOBJECTS);
     const DWORD userAfter = GetGuiResources(process, GR_USEROBJECTS);
-    std::printf("GDI objects %lu -> %lu, USER objects %lu -> %lu over 200 menus\n", gdi, gdiAfter, user, userAfter);
+    std::printf("GDI objects %lu -> %lu, USER objects %lu -> %lu over 200 menus and 50 language switches\n", gdi,
+                gdiAfter, user, userAfter);
     ExitWithZero();
     if (gdi == 0 && user == 0) GTEST_SKIP() << "this system does not count a process's GDI and USER objects";
     EXPECT_LE(gdiAfter, gdi + 5);
