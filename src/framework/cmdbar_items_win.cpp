@@ -277,7 +277,8 @@ void CWinCmdBar::DrawMenuItem(const DRAWITEMSTRUCT& item, const MenuItemRecord& 
                     SetPixelV(dc, layout.checkMark.left + x, layout.checkMark.top + y, textColor);
     }
     // 5.
-    const bool bold = (item.itemState & ODS_DEFAULT) != 0 && boldMenuFont_;
+    // The default item in bold; not every system reports it in the item state.
+    const bool bold = ((item.itemState & ODS_DEFAULT) != 0 || (record.state & MFS_DEFAULT) != 0) && boldMenuFont_;
     CSelectObject font(dc, bold ? boldMenuFont_.Get() : menuFont_);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, textColor);

@@ -315,6 +315,49 @@ TEST(CmdBarItems, DrawMenuItemColoursCheckMarkIconAndSeparatorPerTheme) {
     DestroyMenu(popup);
 }
 
+TEST(CmdBarItems, TheDefaultItemIsDrawnBold) {
+    CWinCmdBar bar;
+    LOGFONTW lf{};
+    lf.lfHeight = -13;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfQuality = NONANTIALIASED_QUALITY;
+    lstrcpyW(lf.lfFaceName, L"Tahoma");
+    CGdiObject<HFONT> font(CreateFontIndirectW(&lf));
+    bar.SetMenuFont(font.Get(), lf);
+    HMENU popup = CreatePopupMenu();
+    AppendMenuW(popup, MF_STRING, 1, L"English");
+    AppendMenuW(popup, MF_STRING, 2, L"English");
+    SetMenuDefaultItem(popup, 2, FALSE);
+    bar.ConvertPopup(popup);
+    auto inkOf = [&](UINT pos) {
+        const MenuItemRecord* record = bar.FindRecord(ItemInfo(popup, pos).dwItemData);
+        EXPECT_NE(record, nullptr);
+        if (!record) return 0;
+        ItemCanvas canvas;
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_MENU;
+        dis.hDC = canvas.Dc();
+        dis.rcItem = RECT{0, 0, ItemCanvas::kWidth, ItemCanvas::kHeight};
+        bar.DrawMenuItem(dis, *record);
+        // Every pixel the text touched (the bold font may be smoothed).
+        int ink = 0;
+        for (int y = 0; y < ItemCanvas::kHeight; ++y)
+            for (int x = 0; x < ItemCanvas::kWidth; ++x) ink += canvas.At(x, y) != GetSysColor(COLOR_MENU);
+        return ink;
+    };
+    EXPECT_GT(inkOf(1), inkOf(0) + 10);
+    // The bold item is measured with the bold font, so it is wider.
+    MEASUREITEMSTRUCT plain{}, bold{};
+    plain.CtlType = bold.CtlType = ODT_MENU;
+    plain.itemData = ItemInfo(popup, 0).dwItemData;
+    bold.itemData = ItemInfo(popup, 1).dwItemData;
+    LRESULT result = 0;
+    ASSERT_TRUE(bar.OnOwnerMessage(nullptr, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&plain), result));
+    ASSERT_TRUE(bar.OnOwnerMessage(nullptr, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&bold), result));
+    EXPECT_GT(bold.itemWidth, plain.itemWidth);
+    DestroyMenu(popup);
+}
+
 // --- The bar inside a framework dialog -------------------------------------
 
 class BarDialog : public CDlgBase {
