@@ -144,6 +144,42 @@ TEST_F(ThemedDialogTest, BrightAndOliveSchemes) {
     EXPECT_EQ(GetTextColor(dc.Get()), RGB(0, 0, 0));
 }
 
+// What the timer saw of the message box before it closed it.
+struct BoxSeen {
+    static inline COLORREF corner = CLR_INVALID;
+    static inline COLORREF text = CLR_INVALID;
+    static void CALLBACK Look(HWND, UINT, UINT_PTR id, DWORD) {
+        HWND box = FindWindowW(L"#32770", L"Themed box");
+        if (!box || !IsWindowVisible(box)) return;
+        KillTimer(nullptr, id);
+        RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RECT rc{};
+        GetClientRect(box, &rc);
+        {
+            CWindowDc dc(box);
+            corner = GetPixel(dc.Get(), rc.right - 3, rc.bottom - 3);
+        }
+        // The text is a static: ask the box how it colours it.
+        HWND label = FindWindowExW(box, nullptr, L"Static", L"Colours of the scheme");
+        CMemoryDc mdc(nullptr);
+        if (label) {
+            SendMessageW(box, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(mdc.Get()), reinterpret_cast<LPARAM>(label));
+            text = GetTextColor(mdc.Get());
+        }
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+};
+
+TEST_F(ThemedDialogTest, MessageBoxesTakeTheSchemesColours) {
+    ASSERT_TRUE(InstallThemeHook(nullptr, kThemeDark));
+    BoxSeen::corner = BoxSeen::text = CLR_INVALID;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, BoxSeen::Look);
+    MessageBoxW(nullptr, L"Colours of the scheme", L"Themed box", MB_OK);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(BoxSeen::corner, RGB(33, 33, 33));
+    EXPECT_EQ(BoxSeen::text, RGB(255, 255, 255));
+}
+
 TEST_F(ThemedDialogTest, OneBrushPerColourAndMenusGetTheSchemesBackground) {
     Open(kThemeBright);
     DestroyWindow(hwnd_);
