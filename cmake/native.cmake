@@ -19,6 +19,20 @@ foreach(src ${MNEMORA_TOOLS})
   target_compile_options(${name} PRIVATE ${MNEMORA_WARNINGS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endforeach()
+# sign-update signs through libcrypto (Debian: libssl-dev).
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+target_link_libraries(sign-update PRIVATE OpenSSL::Crypto)
+# The committed key tables must be the public keys of the committed key files.
+foreach(pair "resources/update-release-public.pem|resources/update_release_key.inc"
+             "tests/keys/test-public.pem|tests/keys/test_key.inc")
+  string(REPLACE "|" ";" pair ${pair})
+  list(GET pair 0 pem)
+  list(GET pair 1 inc)
+  get_filename_component(incname ${inc} NAME_WE)
+  add_test(NAME update_key_table_${incname}
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:sign-update> -DPEM=${CMAKE_SOURCE_DIR}/${pem}
+            -DINC=${CMAKE_SOURCE_DIR}/${inc} -P ${CMAKE_SOURCE_DIR}/cmake/check-key-table.cmake)
+endforeach()
 
 # Benchmarks print figures; they are run by the test script, not by ctest.
 file(GLOB MNEMORA_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
@@ -70,4 +84,20 @@ if(MNEMORA_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endforeach()
+  # Starting corpora from real inputs, in seeds/<target>/ (the shipped archive
+  # comes from the language sources, packed as the Windows build packs it).
+  add_executable(make_seeds ${CMAKE_SOURCE_DIR}/fuzz/make_seeds.cpp)
+  target_link_libraries(make_seeds PRIVATE mnemora_core)
+  file(GLOB MNEMORA_FUZZ_LANG CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/lang/*.txt)
+  set(MNEMORA_SEEDS ${CMAKE_BINARY_DIR}/seeds)
+  add_custom_command(
+    OUTPUT ${MNEMORA_SEEDS}/.made
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MNEMORA_SEEDS}
+    COMMAND mklangarc ${CMAKE_SOURCE_DIR}/resources/lang ${MNEMORA_SEEDS}/langarc.bin
+    COMMAND make_seeds ${MNEMORA_SEEDS}/langarc.bin ${CMAKE_SOURCE_DIR}/../shared/testdata/lzari ${MNEMORA_SEEDS}
+            ${CMAKE_SOURCE_DIR}/resources/lang
+    COMMAND ${CMAKE_COMMAND} -E touch ${MNEMORA_SEEDS}/.made
+    DEPENDS mklangarc make_seeds ${MNEMORA_FUZZ_LANG}
+    COMMENT "Writing the fuzz seeds")
+  add_custom_target(fuzz_seeds ALL DEPENDS ${MNEMORA_SEEDS}/.made)
 endif()

@@ -10,6 +10,7 @@ else()
 endif()
 set(MNEMORA_MKLANGARC ${MNEMORA_HOST_TOOLS}/mklangarc${MNEMORA_HOST_SUFFIX})
 set(MNEMORA_PECHECK ${MNEMORA_HOST_TOOLS}/pecheck${MNEMORA_HOST_SUFFIX})
+set(MNEMORA_SIGN_UPDATE ${MNEMORA_HOST_TOOLS}/sign-update${MNEMORA_HOST_SUFFIX})
 if(NOT EXISTS "${MNEMORA_MKLANGARC}" OR NOT EXISTS "${MNEMORA_PECHECK}")
   message(FATAL_ERROR "MNEMORA_HOST_TOOLS must point at the host build's tools folder (mklangarc, pecheck)")
 endif()
@@ -52,7 +53,7 @@ endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/resources/version.h.in ${CMAKE_BINARY_DIR}/gen/version.h @ONLY)
 
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-set(MNEMORA_WIN_LIBS comctl32 comdlg32 ole32 oleaut32 uuid wbemuuid psapi shlwapi shell32 gdi32 user32 advapi32 version)
+set(MNEMORA_WIN_LIBS comctl32 comdlg32 ole32 oleaut32 uuid wbemuuid psapi shlwapi shell32 gdi32 user32 advapi32 bcrypt version)
 
 # Language archive: UTF-8 sources -> UTF-16LE text -> LZARI block between markers.
 file(GLOB MNEMORA_LANG_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/lang/*.txt)
@@ -66,6 +67,8 @@ add_custom_command(
 add_custom_target(langarc DEPENDS ${MNEMORA_GEN}/langarc.bin)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/Mnemora.rc ${CMAKE_SOURCE_DIR}/resources/langarc.rc
   PROPERTIES OBJECT_DEPENDS ${MNEMORA_GEN}/langarc.bin)
+file(GLOB MNEMORA_ART CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/art/* ${CMAKE_SOURCE_DIR}/resources/icons/*)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/art.rc PROPERTIES OBJECT_DEPENDS "${MNEMORA_ART}")
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${MNEMORA_GEN} -I${CMAKE_SOURCE_DIR}/resources -I${CMAKE_SOURCE_DIR}/src")
 
 add_library(mnemora_core STATIC ${MNEMORA_CORE_SRC})
@@ -78,20 +81,70 @@ target_include_directories(mnemora_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(mnemora_shell PRIVATE ${MNEMORA_WARNINGS})
 target_link_libraries(mnemora_shell PUBLIC mnemora_core ${MNEMORA_WIN_LIBS})
 
-add_executable(Mnemora WIN32 ${MNEMORA_ENTRY_SRC} ${CMAKE_SOURCE_DIR}/resources/Mnemora.rc)
+add_executable(Mnemora WIN32 ${MNEMORA_ENTRY_SRC} ${MNEMORA_UPDATE_KEYS_SRC} ${CMAKE_SOURCE_DIR}/resources/Mnemora.rc)
 target_link_libraries(Mnemora PRIVATE mnemora_shell)
 target_link_options(Mnemora PRIVATE -municode -static)
 add_dependencies(Mnemora langarc)
 set_target_properties(Mnemora PROPERTIES OUTPUT_NAME Mnemora RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# Test variant for the end-to-end tests: the same program, but it accepts
+# updates signed with the committed test key (and only those). Never shipped.
+add_executable(Mnemora_testkey WIN32 ${MNEMORA_ENTRY_SRC} ${MNEMORA_UPDATE_KEYS_SRC} ${CMAKE_SOURCE_DIR}/resources/Mnemora.rc)
+target_compile_definitions(Mnemora_testkey PRIVATE MNEMORA_TEST_UPDATE_KEY)
+target_link_libraries(Mnemora_testkey PRIVATE mnemora_shell)
+target_link_options(Mnemora_testkey PRIVATE -municode -static)
+add_dependencies(Mnemora_testkey langarc)
+set_target_properties(Mnemora_testkey PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# Signed update responses for the tests, made by the host tool sign-update:
+# a small payload for the Windows tests (token of 1700000000 s), and the test
+# variant itself as version 1.07 for the end-to-end hand-over (the driver puts
+# the request's token and hash in front). "other" is signed with a key no
+# program accepts.
+set(MNEMORA_VECTORS ${CMAKE_BINARY_DIR}/gen/update-vectors)
+set(MNEMORA_TEST_KEY ${CMAKE_SOURCE_DIR}/tests/keys/test-private.pem)
+set(MNEMORA_OTHER_KEY ${CMAKE_SOURCE_DIR}/tests/keys/other-private.pem)
+set(MNEMORA_PAYLOAD ${CMAKE_SOURCE_DIR}/resources/Mnemora.manifest)
+add_custom_command(
+  OUTPUT ${MNEMORA_VECTORS}/payload.txt ${MNEMORA_VECTORS}/payload-other.txt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MNEMORA_VECTORS}
+  COMMAND ${MNEMORA_SIGN_UPDATE} ${MNEMORA_PAYLOAD} 1.07 ${MNEMORA_TEST_KEY} --time 1700000000 ${MNEMORA_VECTORS}/payload.txt
+  COMMAND ${MNEMORA_SIGN_UPDATE} ${MNEMORA_PAYLOAD} 1.07 ${MNEMORA_OTHER_KEY} --time 1700000000 ${MNEMORA_VECTORS}/payload-other.txt
+  DEPENDS ${MNEMORA_SIGN_UPDATE} ${MNEMORA_PAYLOAD} ${MNEMORA_TEST_KEY} ${MNEMORA_OTHER_KEY}
+  COMMENT "Signing the update test vectors")
+add_custom_command(
+  OUTPUT ${MNEMORA_VECTORS}/testkey-exe.txt ${MNEMORA_VECTORS}/testkey-exe-other.txt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MNEMORA_VECTORS}
+  COMMAND ${MNEMORA_SIGN_UPDATE} $<TARGET_FILE:Mnemora_testkey> 1.07 ${MNEMORA_TEST_KEY} ${MNEMORA_VECTORS}/testkey-exe.txt
+  COMMAND ${MNEMORA_SIGN_UPDATE} $<TARGET_FILE:Mnemora_testkey> 1.07 ${MNEMORA_OTHER_KEY} ${MNEMORA_VECTORS}/testkey-exe-other.txt
+  DEPENDS ${MNEMORA_SIGN_UPDATE} Mnemora_testkey ${MNEMORA_TEST_KEY} ${MNEMORA_OTHER_KEY}
+  COMMENT "Signing the test variant as an update")
+# The shipped exe carries the release key and never the test key; the test variant the reverse.
+foreach(check "Mnemora|update_release_key|resources/update_release_key.inc|ON"
+              "Mnemora|test_key|tests/keys/test_key.inc|OFF"
+              "Mnemora_testkey|test_key|tests/keys/test_key.inc|ON"
+              "Mnemora_testkey|update_release_key|resources/update_release_key.inc|OFF")
+  string(REPLACE "|" ";" check ${check})
+  list(GET check 0 exe)
+  list(GET check 1 keyname)
+  list(GET check 2 inc)
+  list(GET check 3 expect)
+  add_test(NAME update_keys_${exe}_${keyname}
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}> -DINC=${CMAKE_SOURCE_DIR}/${inc} -DEXPECT=${expect}
+            -P ${CMAKE_SOURCE_DIR}/cmake/check-key-in-exe.cmake)
+endforeach()
+add_custom_target(update_vectors ALL DEPENDS ${MNEMORA_VECTORS}/payload.txt ${MNEMORA_VECTORS}/testkey-exe.txt)
 
 # Windows builds of benchmarks (one exe per bench/win/*.cpp); they print
 # figures and are not run by ctest.
 file(GLOB MNEMORA_WIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/win/*.cpp)
 foreach(src ${MNEMORA_WIN_BENCHES})
   get_filename_component(name ${src} NAME_WE)
-  add_executable(${name} ${src})
-  target_link_libraries(${name} PRIVATE mnemora_core)
+  # The shell and the language archive, so a benchmark can drive real windows.
+  add_executable(${name} ${src} ${CMAKE_SOURCE_DIR}/resources/langarc.rc)
+  target_link_libraries(${name} PRIVATE mnemora_shell)
   target_link_options(${name} PRIVATE -static)
+  add_dependencies(${name} langarc)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endforeach()
 
@@ -117,8 +170,14 @@ endif()
 file(GLOB MNEMORA_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)
 if(MNEMORA_WIN_TESTS)
   # The test exe carries the same language archive, so text lookups are real.
-  add_executable(win_tests ${MNEMORA_WIN_TESTS} ${CMAKE_SOURCE_DIR}/resources/langarc.rc)
+  # It also carries the icons, banner, toolbars and the main dialog, so the
+  # framework's pictures and the main window are built in the tests as in the program.
+  add_executable(win_tests ${MNEMORA_WIN_TESTS} ${MNEMORA_UPDATE_KEYS_SRC} ${CMAKE_SOURCE_DIR}/resources/langarc.rc
+                 ${CMAKE_SOURCE_DIR}/resources/art.rc ${CMAKE_SOURCE_DIR}/resources/main_dialog.rc)
+  target_compile_definitions(win_tests PRIVATE MNEMORA_TEST_UPDATE_KEY)
+  target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(win_tests PRIVATE mnemora_shell GTest::gtest_main GTest::gmock)
+  add_dependencies(win_tests update_vectors)
   target_link_options(win_tests PRIVATE -static)
   add_dependencies(win_tests langarc)
   set_target_properties(win_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
@@ -134,10 +193,10 @@ if(MNEMORA_E2E_SRC)
   target_link_libraries(e2e_tests PRIVATE mnemora_core GTest::gtest_main ${MNEMORA_WIN_LIBS})
   target_link_options(e2e_tests PRIVATE -static)
   set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  add_dependencies(e2e_tests Mnemora)
+  add_dependencies(e2e_tests Mnemora Mnemora_testkey update_vectors)
   add_test(NAME e2e_tests COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1)
   set_tests_properties(e2e_tests PROPERTIES
-    ENVIRONMENT "MNEMORA_BUILD=${CMAKE_BINARY_DIR};MNEMORA_EXE=$<TARGET_FILE:Mnemora>"
+    ENVIRONMENT "MNEMORA_BUILD=${CMAKE_BINARY_DIR};MNEMORA_EXE=$<TARGET_FILE:Mnemora>;MNEMORA_TESTKEY_EXE=$<TARGET_FILE:Mnemora_testkey>"
     TIMEOUT 1500 RUN_SERIAL TRUE)
 endif()
 

@@ -11,8 +11,25 @@
 
 namespace {
 
-// Keeps one run short: the decode always runs to the declared size.
-constexpr uint32_t kMaxDeclared = 1 << 18;
+// Keeps one run short: the decode always runs to the declared size. Sizes
+// between this and the program's own cap are skipped; sizes above the cap go
+// through the program's path, which must refuse them before decoding.
+constexpr uint32_t kMaxDeclared = 1 << 19;
+static_assert(kMaxDeclared < CLangArchive::kMaxDeclaredSize);
+
+// Loads a block the way the program does (its own cap), unless decoding it
+// would take too long for one run. False when it was not loaded.
+bool LoadLikeTheProgram(CLangArchive& a, const uint8_t* block, size_t size) {
+    if (size < 4) return a.LoadBlock(block, size);
+    uint32_t declared;
+    std::memcpy(&declared, block, 4);
+    if (declared > CLangArchive::kMaxDeclaredSize) {
+        if (a.LoadBlock(block, size)) __builtin_trap();  // refused at once, nothing decoded
+        return false;
+    }
+    if (declared > kMaxDeclared) return false;
+    return a.LoadBlock(block, size);
+}
 
 void Exercise(CLangArchive& a) {
     volatile size_t sink = 0;
@@ -30,6 +47,9 @@ void Exercise(CLangArchive& a) {
         sink = sink + std::char_traits<char16_t>::length(a.InfoText(id));
     sink = sink + a.RawEnglish().size() + std::char_traits<char16_t>::length(a.EnglishLicence()) +
            std::char_traits<char16_t>::length(a.GermanLicence());
+    // The program refuses an archive that is not complete; a complete one
+    // has English texts to fall back to.
+    if (a.Complete() && a.LanguageCount() <= CLangArchive::kEnglish) __builtin_trap();
 }
 
 }  // namespace
@@ -49,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t offset = 0, length = 0;
         if (!CLangArchive::FindBlock(data, size, &offset, &length)) return 0;
         if (offset + length > size) __builtin_trap();
-        if (!a->LoadBlock(data + offset, length, kMaxDeclared)) return 0;
+        if (!LoadLikeTheProgram(*a, data + offset, length)) return 0;
     } else if (mode == 1) {
-        if (!a->LoadBlock(data, size, kMaxDeclared)) return 0;
+        if (!LoadLikeTheProgram(*a, data, size)) return 0;
     } else {
         std::vector<char16_t> units(size / 2);
         if (!units.empty()) std::memcpy(units.data(), data, units.size() * 2);

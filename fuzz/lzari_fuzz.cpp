@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr uint32_t kMaxDeclared = 64 * 1024;  // the decode runs to this size: bound the work
+// The decode runs to the declared size: bound the work, above the shipped
+// archive's size so its block (a seed) is decoded whole.
+constexpr uint32_t kMaxDeclared = 512 * 1024;
 constexpr size_t kMaxRoundTrip = 8 * 1024;  // past the ring start at 4036, so matches wrap
 
 void Check(bool ok)

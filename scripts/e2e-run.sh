@@ -20,6 +20,18 @@ if [ "${MNEMORA_KEEP_SHOTS:-0}" != 1 ]; then
 fi
 rm -rf "$build/e2e-work"
 
+# A German locale of our own (no system locale needed), for the test of a
+# first start on a German system. Wine takes the user locale from the Unix
+# locale of the process, so that test starts the exe through env(1) and wine.
+locales="$build/e2e-locale"
+if [ ! -d "$locales/de_DE.UTF-8" ] && command -v localedef >/dev/null; then
+  mkdir -p "$locales"
+  localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" >/dev/null 2>&1 || rm -rf "$locales/de_DE.UTF-8"
+fi
+if [ -d "$locales/de_DE.UTF-8" ] && command -v env >/dev/null; then
+  export MNEMORA_E2E_LOCPATH=$locales MNEMORA_E2E_WINE=$MN_WINE MNEMORA_E2E_ENV=$(command -v env)
+fi
+
 mn_run_wait "$here/wine-run.sh" "$@"
 rc=$MN_RC
 

@@ -18,8 +18,12 @@ pkgs=(
   # fonts for dialogs under Wine (Wine's own Tahoma and friends, plus metric-compatible fallbacks;
   # WenQuanYi Micro Hei for Korean, Japanese and Chinese, linked in by wine-fonts.sh)
   fonts-wine fonts-dejavu-core fonts-liberation fonts-wqy-microhei
+  # sign-update signs update responses through libcrypto
+  libssl-dev openssl
   # flock, ps, timeout
   util-linux procps coreutils
+  # locale sources for the German-locale start test (localedef)
+  locales
 )
 
 # Output is captured first: with pipefail, "cmd | grep -q" fails whenever grep

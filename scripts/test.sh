@@ -123,15 +123,18 @@ fi
 
 # --- fuzzers -----------------------------------------------------------------
 run_fuzzers() {
-  local f name corpus rc bad=0 n=0
+  local f name corpus rc bad=0 n=0 seeds
   for f in "$root"/fuzz/fuzz/*_fuzz; do
     [ -x "$f" ] || continue
     name=$(basename "$f")
     corpus="$root/fuzz/corpus/$name"
     mkdir -p "$corpus" "$root/fuzz/artifacts/$name"
     echo "-- $name (${fuzz_seconds}s)"
+    # New finds go to the corpus; the seeds (written by the fuzz build) are read only.
+    seeds=()
+    [ -d "$root/fuzz/seeds/$name" ] && seeds=("$root/fuzz/seeds/$name")
     "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$root/fuzz/artifacts/$name/" "$corpus" >"$root/logs/$name.log" 2>&1
+      -artifact_prefix="$root/fuzz/artifacts/$name/" "$corpus" ${seeds[@]+"${seeds[@]}"} >"$root/logs/$name.log" 2>&1
     rc=$?
     n=$((n + 1))
     if [ $rc -eq 0 ]; then

@@ -54,3 +54,10 @@ LRESULT HandleActivationMessage(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     PostMessageW(hwnd, WM_COMMAND, kBringToFrontCommand, 0);
     return message;
 }
+
+bool AllowActivationThroughUipi(HWND hwnd, UINT message) {
+    if (!hwnd || message == 0) return false;
+    CHANGEFILTERSTRUCT info{};
+    info.cbSize = sizeof(info);
+    return ChangeWindowMessageFilterEx(hwnd, message, MSGFLT_ALLOW, &info) != FALSE;
+}

@@ -18,3 +18,8 @@ int EndAllRunningInstances(UINT message);
 // parameters carry the message (returns 1); otherwise shows the window without
 // activating it, posts itself the bring-to-front command and returns the message.
 LRESULT HandleActivationMessage(HWND hwnd, WPARAM wParam, LPARAM lParam);
+
+// Lets the activation message through the message filter of an elevated
+// process (UIPI), so that a second start without administrator rights can
+// still raise it. True when the system accepted the change.
+bool AllowActivationThroughUipi(HWND hwnd, UINT message);

@@ -13,6 +13,7 @@
 #include "app/msg_loop_win.h"
 #include "app/standins_win.h"
 #include "app/startup_mode.h"
+#include "autoupdate/handover_win.h"
 #include "framework/theme_colors.h"
 #include "framework/theme_win.h"
 #include "framework/wstr_win.h"
@@ -106,7 +107,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     const StartMode mode = DecideStartMode(app.CommandLine, exeName);
 
     if (mode == StartMode::UpdateHandover) {
-        RunUpdateHandoverStandIn();
+        RunUpdateHandover(app.CommandLine);
         return 0;
     }
     if (mode == StartMode::AutoupdateService) {
@@ -133,6 +134,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
             return 0;
         }
         ApplyCommandTokens(app.CommandLine, app);
+        app.IniPath = AbsoluteIniArgument(app.IniPath);
         ApplyInstallerFileName(exeName, app);
         const InstallerRun run = ChooseInstallerRun(app);
         if (run != InstallerRun::None) {

@@ -18,10 +18,6 @@ void RunPortableInstallerStandIn() {
     NotBuiltBox(L"The portable installer is not built yet.", L"Mnemora Portable Installer");
 }
 
-void RunUpdateHandoverStandIn() {
-    NotBuiltBox(L"The update hand-over is not built yet.", L"Mnemora Update Hand-over");
-}
-
 void RunAutoupdateServiceStandIn() {
     NotBuiltBox(L"The autoupdate service is not built yet.", L"Mnemora Autoupdate Service");
 }

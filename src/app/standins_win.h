@@ -8,8 +8,6 @@
 void RunInstallerStandIn();
 void RunUninstallerStandIn();
 void RunPortableInstallerStandIn();
-// Stand-in for the update hand-over of a downloaded update.
-void RunUpdateHandoverStandIn();
 // Stand-in for the autoupdate service window and its own loop.
 void RunAutoupdateServiceStandIn();
 // Stand-in for the mini browser: shows its box, then posts the quit message

@@ -1,9 +1,26 @@
 #include "engine/fill_verify_pass.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "engine/speed_meter.h"
+#include "engine/block_sweeper.h"
 #include "engine/sweep.h"
+#include "engine/sweep_pool.h"
+
+bool CommitWouldPassStop(const MemStatus& status, uint64_t blockBytes) {
+    if (status.CommitLimit == 0 || status.PageSize == 0) return false;
+    const uint64_t charge = uint64_t{status.CommitTotal} * status.PageSize + blockBytes;
+    const uint64_t limit = uint64_t{status.CommitLimit} * status.PageSize;
+    return charge * 100 > limit * kCommitStopPercent;
+}
+
+namespace {
+unsigned HelpersFor(const PassConfig& config) {
+    return config.helperThreads ? std::min(config.helperThreads, 16u)
+                                : DefaultHelperCount(std::thread::hardware_concurrency());
+}
+}  // namespace
 
 CFillVerifyPass::CFillVerifyPass(IPassHost& host, IPassView& view, TextSource text, PassConfig config)
     : m_host(host),
@@ -11,7 +28,8 @@ CFillVerifyPass::CFillVerifyPass(IPassHost& host, IPassView& view, TextSource te
       m_text(text),
       m_config(config),
       m_blockWords(config.blockBytes / sizeof(uint32_t)),
-      m_sliceWords(std::max<size_t>(config.sliceBytes / sizeof(uint32_t), 1)) {}
+      m_sliceWords(std::max<size_t>(config.sliceBytes / sizeof(uint32_t), 1)),
+      m_helpers(HelpersFor(config)) {}
 
 IPassView& CFillVerifyPass::View() {
     // While paused nothing changes on screen.
@@ -19,15 +37,20 @@ IPassView& CFillVerifyPass::View() {
     return m_view;
 }
 
+uint32_t CFillVerifyPass::ActiveMs() { return m_host.TickMs() - m_host.PausedMs(); }
+
 void CFillVerifyPass::RunPass() {
-    View().EnableTabs(false);
-    View().ShowPauseButton(true);
-    View().SetPauseButtonText(m_text(kTextPause));
+    // No pause can be set before its button is there.
+    m_view.EnableTabs(false);
+    m_view.ShowPauseButton(true);
+    m_view.SetPauseButtonText(m_text(kTextPause));
+    m_host.StartOfCheckPoints();
     m_host.ScheduleNextPass();
     FillVerifyPass();
-    View().ShowPauseButton(false);
-    View().SetPauseButtonText(m_text(kTextPause));
-    View().EnableTabs(true);
+    // Past the last check point: these never wait on a pause.
+    m_view.ShowPauseButton(false);
+    m_view.SetPauseButtonText(m_text(kTextPause));
+    m_view.EnableTabs(true);
 }
 
 void CFillVerifyPass::UpdateLoadProgress(MemStatus& status) {
@@ -35,39 +58,6 @@ void CFillVerifyPass::UpdateLoadProgress(MemStatus& status) {
     int v = PhysicalLoadPerMille(status);
     View().AddMemorySample(v);
     View().SetProgress(v);
-}
-
-namespace {
-// One ascending sweep over a block, cut into slices so that a pause takes
-// hold promptly.
-template <class Fn>
-void ForEachSlice(IPassHost& host, size_t words, size_t sliceWords, Fn&& fn) {
-    for (size_t done = 0; done < words; done += sliceWords) {
-        host.WaitWhilePaused();
-        fn(done, std::min(sliceWords, words - done));
-    }
-}
-}  // namespace
-
-void CFillVerifyPass::WriteBlock(uint32_t* words) {
-    const uint32_t pattern = PatternWord(m_patternByte);
-    ForEachSlice(m_host, m_blockWords, m_sliceWords,
-                 [&](size_t at, size_t n) { WriteSweep(words + at, n, pattern); });
-}
-
-uint64_t CFillVerifyPass::VerifyBlock(const uint32_t* words) {
-    const uint32_t pattern = PatternWord(m_patternByte);
-    uint64_t bad = 0;
-    ForEachSlice(m_host, m_blockWords, m_sliceWords,
-                 [&](size_t at, size_t n) { bad += VerifySweep(words + at, n, pattern); });
-    return bad;
-}
-
-void CFillVerifyPass::ReleaseAll() {
-    while (!m_blocks.empty()) {
-        m_host.FreeBlock(m_blocks.back());
-        m_blocks.pop_back();
-    }
 }
 
 void CFillVerifyPass::FillVerifyPass() {
@@ -80,48 +70,52 @@ void CFillVerifyPass::FillVerifyPass() {
     // The generator starts from the same seed in every thread, so every pass
     // writes the same byte.
     m_patternByte = static_cast<uint8_t>(m_host.Rand() % 255);
-    m_blocks.reserve(64);
+    const uint32_t pattern = PatternWord(m_patternByte);
 
     bool cancelled = false;
-    for (void* block = m_host.AllocBlock(m_config.blockBytes); block;
-         block = m_host.AllocBlock(m_config.blockBytes)) {
-        m_blocks.push_back(block);
-        writeMeter.Reset();
-        writeMeter.Start(m_host.TickMs());
-        WriteBlock(static_cast<uint32_t*>(block));
-        if (m_host.CancelRequested()) {
-            cancelled = true;
-            break;
-        }
-        writeMeter.Add(blockBytes, m_host.TickMs());
-        View().SetStatusText(std::u16string(m_text(kTextWrite)) + u" " + writeMeter.Text());
-        MemStatus status;
-        UpdateLoadProgress(status);
-        // Tested after the block, so even a machine short of one block's
-        // worth writes one.
-        if (static_cast<int64_t>(AvailableBytes(status)) <= m_config.stopAvailableBytes) break;
-    }
-
-    if (!cancelled) {
-        m_host.AfterFill(m_blocks);
-        while (!m_blocks.empty() && !m_host.CancelRequested()) {
-            void* block = m_blocks.back();
-            readMeter.Start(m_host.TickMs());
-            m_badWords += VerifyBlock(static_cast<const uint32_t*>(block));
-            readMeter.Add(blockBytes, m_host.TickMs());
-            View().SetStatusText(std::u16string(m_text(kTextRead)) + u": " + readMeter.Text());
+    {
+        CBlockList<IPassHost> blocks(m_host);
+        CBlockSweeper sweeper(m_host, m_helpers, m_blockWords, m_sliceWords);
+        for (void* block = blocks.Allocate(m_config.blockBytes); block;
+             block = blocks.Allocate(m_config.blockBytes)) {
+            writeMeter.Reset();
+            writeMeter.Start(ActiveMs());
+            if (!sweeper.Write(static_cast<uint32_t*>(block), pattern) || m_host.CancelRequested()) {
+                cancelled = true;
+                break;
+            }
+            writeMeter.Add(blockBytes, ActiveMs());
+            View().SetStatusText(std::u16string(m_text(kTextWrite)) + u" " + writeMeter.Text());
             MemStatus status;
             UpdateLoadProgress(status);
-            m_host.FreeBlock(block);
-            m_blocks.pop_back();
+            // Tested after the block, so even a machine short of one block's
+            // worth writes one.
+            if (static_cast<int64_t>(AvailableBytes(status)) <= m_config.stopAvailableBytes) break;
+            if (CommitWouldPassStop(status, blockBytes)) break;
         }
-    }
-    ReleaseAll();
 
-    View().SetLogText(u"");
+        if (!cancelled) {
+            m_host.AfterFill(blocks.Blocks());
+            while (!blocks.Empty() && !m_host.CancelRequested()) {
+                readMeter.Start(ActiveMs());
+                uint64_t bad = 0;
+                if (!sweeper.Verify(static_cast<const uint32_t*>(blocks.Newest()), pattern, bad)) break;
+                m_badWords += bad;
+                readMeter.Add(blockBytes, ActiveMs());
+                View().SetStatusText(std::u16string(m_text(kTextRead)) + u": " + readMeter.Text());
+                MemStatus status;
+                UpdateLoadProgress(status);
+                blocks.ReleaseNewest();
+            }
+        }
+        // The helpers end first, then every block still held is freed.
+    }
+    m_host.EndOfCheckPoints();
+
+    m_view.SetLogText(u"");
     m_host.StartWorkingSetRun(m_view.RunLog());
-    View().SetProgress(1000);
-    View().SetStartButtonText(m_text(kTextStartOptimization));
-    View().SetStatusText(std::u16string(m_text(kTextBadBytes)) + u":" + m_host.FormatCount(m_badWords));
-    if (m_host.CancelRequested()) View().SetStatusText(m_text(kTextOptimizationCanceled));
+    m_view.SetProgress(1000);
+    m_view.SetStartButtonText(m_text(kTextStartOptimization));
+    m_view.SetStatusText(std::u16string(m_text(kTextBadBytes)) + u":" + m_host.FormatCount(m_badWords));
+    if (m_host.CancelRequested()) m_view.SetStatusText(m_text(kTextOptimizationCanceled));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/block_list.h"
 #include "engine/mem_status.h"
 #include "engine/pass_view.h"
 #include "engine/text_source.h"
@@ -18,10 +19,23 @@ public:
     virtual void* AllocBlock(size_t bytes) = 0;  // nullptr on failure
     virtual void FreeBlock(void* block) = 0;
     virtual void QueryMemStatus(MemStatus& out) = 0;
+    // Both are called from the pass thread and from every helper thread.
     virtual bool CancelRequested() = 0;
-    // Returns once the pass is not paused. Called between slices of a block
-    // and before every change on screen, never while holding anything.
+    // Returns once the pass is not paused. Called before every slice of a
+    // block and before every change on screen up to the release of the
+    // blocks, never while holding anything.
     virtual void WaitWhilePaused() = 0;
+    // Milliseconds the pass has spent paused so far, a pause under way
+    // included; the speed lines leave them out.
+    virtual uint32_t PausedMs() { return 0; }
+    // The pause button is shown: from here on a pause request is accepted.
+    virtual void StartOfCheckPoints() {}
+    // The blocks are released and no check point follows: from here on a
+    // pause request is refused, and one that is still set is lifted, so the
+    // last updates on screen never wait.
+    virtual void EndOfCheckPoints() {}
+    // First thing on each helper thread of the pass.
+    virtual void OnHelperStart() {}
     virtual void ScheduleNextPass() = 0;
     virtual void StartWorkingSetRun(ILogSink& log) = 0;
     // The worker thread's own C runtime generator.
@@ -36,8 +50,17 @@ public:
 struct PassConfig {
     size_t blockBytes = 1024000000;          // whole words; a remainder is not touched
     int64_t stopAvailableBytes = 1024000000; // stop allocating at this much available or less
-    size_t sliceBytes = size_t{64} << 20;    // pause check points inside a block
+    size_t sliceBytes = size_t{64} << 20;    // pause and cancel check points inside a block
+    unsigned helperThreads = 0;              // 0: DefaultHelperCount of this machine
 };
+
+// The fill also stops when one more block would bring the commit charge
+// above this share of the commit limit: pages of a one-byte pattern may be
+// compressed so well that available memory never falls to the threshold.
+inline constexpr unsigned kCommitStopPercent = 90;
+// True when committing `blockBytes` more would pass that share (false while
+// the commit limit is unknown).
+bool CommitWouldPassStop(const MemStatus& status, uint64_t blockBytes);
 
 class CFillVerifyPass {
 public:
@@ -50,13 +73,12 @@ public:
 
     uint64_t BadWords() const { return m_badWords; }
     uint8_t PatternByte() const { return m_patternByte; }
+    unsigned HelperThreads() const { return m_helpers; }
 
 private:
     IPassView& View();  // waits out a pause first
+    uint32_t ActiveMs();  // the tick count less the time spent paused
     void UpdateLoadProgress(MemStatus& status);
-    void WriteBlock(uint32_t* words);
-    uint64_t VerifyBlock(const uint32_t* words);
-    void ReleaseAll();
 
     IPassHost& m_host;
     IPassView& m_view;
@@ -65,6 +87,6 @@ private:
     size_t m_blockWords;
     size_t m_sliceWords;
     uint8_t m_patternByte = 0;
+    unsigned m_helpers;
     uint64_t m_badWords = 0;
-    std::vector<void*> m_blocks;
 };

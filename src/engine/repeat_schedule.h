@@ -31,6 +31,13 @@ public:
     // before the caller starts the next pass, so the new pass's own due time
     // cannot be wiped by it.
     bool TakeIfDue(int64_t now);
+    // Puts back a due time that was taken but could not start its pass, so
+    // the next check tries again; a due time set meanwhile (by a pass that
+    // did start) is kept.
+    void Rearm(int64_t due) {
+        int64_t none = kNoDueTime;
+        m_due.compare_exchange_strong(none, due, std::memory_order_relaxed);
+    }
 
 private:
     std::atomic<int64_t> m_due{kNoDueTime};

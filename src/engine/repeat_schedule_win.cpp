@@ -39,8 +39,9 @@ bool OnRepeatComboChanged(HWND combo) { return Settings::m_test_lops.StoreComboS
 
 void ScheduleNextPass() { DueTime().Schedule(static_cast<int64_t>(time(nullptr)), Settings::m_test_lops.Value()); }
 
-bool OnRepeatTimer(const std::function<void()>& startOrCancelPass) {
+bool OnRepeatTimer(const std::function<bool()>& startOrCancelPass) {
+    const int64_t due = DueTime().Get();
     if (!DueTime().TakeIfDue(static_cast<int64_t>(time(nullptr)))) return false;
-    if (startOrCancelPass) startOrCancelPass();
+    if (startOrCancelPass && !startOrCancelPass()) DueTime().Rearm(due);
     return true;
 }

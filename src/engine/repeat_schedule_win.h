@@ -17,5 +17,8 @@ bool OnRepeatComboChanged(HWND combo);
 void ScheduleNextPass();
 
 // Timer 1: when the due time has come, clears it and runs startOrCancelPass
-// (which cancels a pass that is still running). Returns true when it fired.
-bool OnRepeatTimer(const std::function<void()>& startOrCancelPass);
+// (which cancels a pass that is still running). When that refuses (returns
+// false: the last pass's thread is still winding down) the due time is put
+// back, so the next tick tries again and repetition never stops silently.
+// Returns true when it fired.
+bool OnRepeatTimer(const std::function<bool()>& startOrCancelPass);

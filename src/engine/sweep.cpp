@@ -64,6 +64,7 @@ uint64_t VerifySse2(const uint32_t* words, size_t count, uint32_t pattern) {
         const __m128i* c = p + i;
         __m128i a0 = _mm_setzero_si128(), a1 = a0, a2 = a0, a3 = a0;
         for (size_t k = 0; k < kChunkVecs; k += 4) {
+            _mm_prefetch(reinterpret_cast<const char*>(c + k + 2 * kChunkVecs), _MM_HINT_T0);
             a0 = _mm_or_si128(a0, _mm_xor_si128(_mm_load_si128(c + k), v));
             a1 = _mm_or_si128(a1, _mm_xor_si128(_mm_load_si128(c + k + 1), v));
             a2 = _mm_or_si128(a2, _mm_xor_si128(_mm_load_si128(c + k + 2), v));
@@ -98,6 +99,11 @@ __attribute__((target("avx2"))) uint64_t VerifyAvx2(const uint32_t* words, size_
         const __m256i* c = p + i;
         __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
         for (size_t k = 0; k < kChunkVecs; k += 4) {
+            // Two chunks ahead: measured a few per cent over the hardware
+            // prefetcher alone, enough to match a plain read loop. A prefetch
+            // past the end of the block never faults.
+            _mm_prefetch(reinterpret_cast<const char*>(c + k + 2 * kChunkVecs), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(c + k + 2 * kChunkVecs + 2), _MM_HINT_T0);
             a0 = _mm256_or_si256(a0, _mm256_xor_si256(_mm256_load_si256(c + k), v));
             a1 = _mm256_or_si256(a1, _mm256_xor_si256(_mm256_load_si256(c + k + 1), v));
             a2 = _mm256_or_si256(a2, _mm256_xor_si256(_mm256_load_si256(c + k + 2), v));

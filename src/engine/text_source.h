@@ -29,4 +29,6 @@ enum EngineText : int {
     kTextOptimizationSuccessful = 193,
     kTextNoSignificantChange = 194,
     kTextFree = 195,
+    kTextStandbyNotPermitted = 400,
+    kTextStandbyNotAvailable = 401,
 };

@@ -13,8 +13,8 @@ public:
     void NewLine() { m_log.Append(u"\r\n"); }
     void Number(int32_t n) { m_log.Append(SignedDecimal(n)); }
 
-    void StatusBlock(int titleId) {
-        PhysMemSnapshot s = m_sys.Snapshot();
+    // The figures of the very snapshot the verdict compares.
+    void StatusBlock(int titleId, const PhysMemSnapshot& s) {
         Text(titleId);
         NewLine();
         Figure(kTextTotal, s.TotalMB, true);
@@ -82,9 +82,10 @@ void RunWorkingSetOptimization(IWorkingSetSystem& sys, ILogSink& log, TextSource
     CReport r(sys, log, text);
     r.Append(kSeparator);
     r.NewLine();
-    r.StatusBlock(kTextStatusBefore);
+    const PhysMemSnapshot before = sys.Snapshot();
+    r.StatusBlock(kTextStatusBefore, before);
     r.NewLine();
-    uint32_t beforeMB = sys.Snapshot().AvailMB;
+    const uint32_t beforeMB = before.AvailMB;
 
     r.Text(kTextOptimizingWorkingSets);
     r.NewLine();
@@ -93,10 +94,16 @@ void RunWorkingSetOptimization(IWorkingSetSystem& sys, ILogSink& log, TextSource
 
     r.Text(kTextEmptyStandbyCache);
     r.Append(u"  ");
-    sys.PurgeStandbyList();
+    const StandbyPurge purge = sys.PurgeStandbyList();
     sys.Sleep(10);
     r.ProgressRow();
     sys.Sleep(1000);
+    // The row must not read as if the cache had been emptied.
+    if (purge != StandbyPurge::Purged) {
+        r.Append(u" (");
+        r.Text(purge == StandbyPurge::NotPermitted ? kTextStandbyNotPermitted : kTextStandbyNotAvailable);
+        r.Append(u")");
+    }
     r.NewLine();
 
     sys.EnableQuotaPrivilege();
@@ -110,8 +117,9 @@ void RunWorkingSetOptimization(IWorkingSetSystem& sys, ILogSink& log, TextSource
     r.NewLine();
     sys.Sleep(1000);
 
-    uint32_t afterMB = sys.Snapshot().AvailMB;
-    r.StatusBlock(kTextStatusAfter);
+    const PhysMemSnapshot after = sys.Snapshot();
+    const uint32_t afterMB = after.AvailMB;
+    r.StatusBlock(kTextStatusAfter, after);
     r.NewLine();
     r.Append(kSeparator);
     r.NewLine();

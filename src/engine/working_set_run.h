@@ -10,6 +10,9 @@
 #include "engine/mem_status.h"
 #include "engine/text_source.h"
 
+// What became of the standby purge.
+enum class StandbyPurge { Purged, NotPermitted, NotAvailable };
+
 class IWorkingSetSystem {
 public:
     virtual ~IWorkingSetSystem() = default;
@@ -23,7 +26,8 @@ public:
     // Opens the process for quota changes and empties its working set; a
     // process that cannot be opened is skipped.
     virtual void TrimProcess(uint32_t processId) = 0;
-    virtual void PurgeStandbyList() = 0;
+    // Empties the standby page list where the system allows it.
+    virtual StandbyPurge PurgeStandbyList() = 0;
     virtual void EnableQuotaPrivilege() = 0;
     virtual void TrimOwnWorkingSetSize() = 0;
 };

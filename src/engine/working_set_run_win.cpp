@@ -62,16 +62,47 @@ bool EnableProcessPrivilege(const wchar_t* name) {
     return GetLastError() == ERROR_SUCCESS;
 }
 
+CPrivilegeScope::CPrivilegeScope(const wchar_t* name) {
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &m_token)) {
+        m_token = nullptr;
+        return;
+    }
+    TOKEN_PRIVILEGES tp{};
+    tp.PrivilegeCount = 1;
+    if (!LookupPrivilegeValueW(nullptr, name, &tp.Privileges[0].Luid)) return;
+    tp.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    DWORD length = 0;
+    SetLastError(ERROR_SUCCESS);
+    if (!AdjustTokenPrivileges(m_token, FALSE, &tp, sizeof m_previous, &m_previous, &length)) {
+        m_previous.PrivilegeCount = 0;
+        return;
+    }
+    // Success with ERROR_NOT_ALL_ASSIGNED means the token lacks it.
+    m_enabled = GetLastError() == ERROR_SUCCESS;
+}
+
+CPrivilegeScope::~CPrivilegeScope() {
+    if (!m_token) return;
+    // The previous state lists only what the call changed: nothing when the
+    // privilege was already enabled.
+    if (m_previous.PrivilegeCount > 0) AdjustTokenPrivileges(m_token, FALSE, &m_previous, 0, nullptr, nullptr);
+    CloseHandle(m_token);
+}
+
 StandbyPurge PurgeStandbyMemory() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     auto fn = ntdll ? reinterpret_cast<NtSetSystemInformationFn>(
                           reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSetSystemInformation")))
                     : nullptr;
     if (!fn) return StandbyPurge::NotAvailable;
-    if (!EnableProcessPrivilege(L"SeProfileSingleProcessPrivilege")) return StandbyPurge::NotPermitted;
+    CPrivilegeScope privilege(L"SeProfileSingleProcessPrivilege");
+    if (!privilege.Enabled()) return StandbyPurge::NotPermitted;
     int command = kMemoryPurgeStandbyList;
-    LONG status = fn(kSystemMemoryListInformation, &command, sizeof command);
-    return status >= 0 ? StandbyPurge::Purged : StandbyPurge::NotPermitted;
+    const ULONG status = static_cast<ULONG>(fn(kSystemMemoryListInformation, &command, sizeof command));
+    if (static_cast<LONG>(status) >= 0) return StandbyPurge::Purged;
+    constexpr ULONG kAccessDenied = 0xC0000022, kPrivilegeNotHeld = 0xC0000061;
+    return status == kAccessDenied || status == kPrivilegeNotHeld ? StandbyPurge::NotPermitted
+                                                                  : StandbyPurge::NotAvailable;
 }
 
 PhysMemSnapshot CSystemWorkingSet::Snapshot() {
@@ -102,7 +133,7 @@ void CSystemWorkingSet::TrimProcess(uint32_t processId) {
     CloseHandle(h);
 }
 
-void CSystemWorkingSet::PurgeStandbyList() { PurgeStandbyMemory(); }
+StandbyPurge CSystemWorkingSet::PurgeStandbyList() { return PurgeStandbyMemory(); }
 
 void CSystemWorkingSet::EnableQuotaPrivilege() { EnableProcessPrivilege(L"SeIncreaseQuotaPrivilege"); }
 

@@ -18,7 +18,7 @@ public:
     void EmptyOwnWorkingSet() override;
     bool ListProcesses(uint32_t* ids, uint32_t capacityBytes, uint32_t* bytesReturned) override;
     void TrimProcess(uint32_t processId) override;
-    void PurgeStandbyList() override;
+    StandbyPurge PurgeStandbyList() override;
     void EnableQuotaPrivilege() override;
     void TrimOwnWorkingSetSize() override;
 };
@@ -27,8 +27,25 @@ public:
 // not hold it or a call fails.
 bool EnableProcessPrivilege(const wchar_t* name);
 
-enum class StandbyPurge { Purged, NotPermitted, NotAvailable };
-// Empties the standby page list where the system allows it.
+// Enables a privilege of the own process token for its own lifetime and
+// then puts back the state it had before.
+class CPrivilegeScope {
+public:
+    explicit CPrivilegeScope(const wchar_t* name);
+    ~CPrivilegeScope();
+    CPrivilegeScope(const CPrivilegeScope&) = delete;
+    CPrivilegeScope& operator=(const CPrivilegeScope&) = delete;
+    // False when the token does not hold the privilege or a call failed.
+    bool Enabled() const { return m_enabled; }
+
+private:
+    HANDLE m_token = nullptr;
+    TOKEN_PRIVILEGES m_previous{};
+    bool m_enabled = false;
+};
+
+// Empties the standby page list where the system allows it; the privilege it
+// needs is back in its old state afterwards.
 StandbyPurge PurgeStandbyMemory();
 
 // Starts one run that writes its report to log (under the log lock). The run

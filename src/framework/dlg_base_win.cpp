@@ -23,6 +23,7 @@
 #include "lang/translation_win.h"
 #include "mainwnd/tray_icon_win.h"
 #include "settings/ini_settings_win.h"
+#include "settings/setting_keys.h"
 #include "settings/setting_win.h"
 
 namespace {
@@ -390,12 +391,20 @@ bool CDlgBase::DispatchCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgBase::ChangeZoom(int step) {
-    const int next = SteppedZoomLevel(zoomLevel, step);
-    if (next == zoomLevel) return;
-    zoomLevel = next;
-    Settings::m_zoom.Set(next);
-    CIniSettings::WriteInt(CIniSettings::kProduct, Settings::m_zoom.Key(), next);
-    RestartSelf();
+    const int previous = zoomLevel;
+    const int next = SteppedZoomLevel(previous, step);
+    if (next == previous) return;
+    // Stored before the launch: the new instance reads it as it starts.
+    auto store = [this](int level) {
+        zoomLevel = level;
+        Settings::m_zoom.Set(level);
+        CIniSettings::WriteInt(CIniSettings::kProduct, Settings::m_zoom.Key(), level);
+    };
+    store(next);
+    if (RestartSelf()) return;
+    // No new instance: this one goes on at the level it is laid out for.
+    store(previous);
+    UpdateCaptionBar();
 }
 
 bool CDlgBase::RestartSelf() {
@@ -454,7 +463,7 @@ LRESULT CDlgBase::OnInitDialog() {
     if (HWND check = GetDlgItem(window, kIdAutostartCheck))
         SendMessageW(check, BM_SETCHECK, autostartOn ? BST_CHECKED : BST_UNCHECKED, 0);
     // 3. Language.
-    SetLangIndex(CIniSettings::ReadInt(CIniSettings::kProgram, L"lng", LangIndex()));
+    SetLangIndex(CIniSettings::ReadInt(CIniSettings::kProgram, W(kKeyLanguage), LangIndex()));
     // 4.
     alwaysOnTop = false;
     CenterOverOwner(window, nullptr);
@@ -469,7 +478,7 @@ LRESULT CDlgBase::OnInitDialog() {
     CreateToolbars();
     // 11. Only exactly "1" turns it on.
     wchar_t toop[CIniSettings::kMaxText] = {};
-    CIniSettings::ReadProgramString(L"Toop", toop, CIniSettings::kMaxText);
+    CIniSettings::ReadProgramString(W(kKeyTopmost), toop, CIniSettings::kMaxText);
     if (lstrcmpW(toop, L"1") == 0) SendMessageW(window, WM_COMMAND, kCmdAlwaysOnTop, 0);
     // 12. Command bar under the banner separator.
     cmdBar.top = DialogItemRect(window, kIdBannerSeparator).bottom;
@@ -490,6 +499,8 @@ LRESULT CDlgBase::OnInitDialog() {
     }
     UpdateCaptionBar();
     ApplyTexts();
+    // A second start runs without elevation; its activation must still get through.
+    AllowActivationThroughUipi(window, App().ActivationMessage);
     // 19.
     if (CMsgLoop* loop = Module().GetMessageLoop()) {
         loop->AddMessageFilter(this);

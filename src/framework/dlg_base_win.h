@@ -186,11 +186,20 @@ RECT DialogItemRect(HWND dialog, int id);
 std::wstring OwnExePath();
 // Places a window over another (or its parent/owner, or the work area), clamped to the area.
 void CenterOverOwner(HWND window, HWND centerOn);
+// Gives the status toolbar its icon list (shell icon 14, application icon
+// 154, shell icon 28, at the given size). When that list cannot be made the
+// toolbar keeps showing the list of its bitmap, which then moves to `owner`.
+void AttachStatusImages(HWND statusBar, int iconWidth, int iconHeight, CImageListOwner& bitmapImages,
+                        CImageListOwner& owner);
 // Sets a toolbar button's text and gives it the autosize style.
 void SetToolbarButtonText(HWND toolbar, int commandId, const std::u16string& text);
 // Gives a window the program's shared big and small icon.
 void SetAppWindowIcons(HWND window);
 // Fills control 1133 of a dialog with the header banner.
 void DrawHeaderBanner(HWND window);
+// Loads the imaging library for the banner (null when it is missing); tests
+// put a failing loader in place to see the fallback. Null restores the default.
+using ImagingLibraryLoader = HMODULE (*)();
+void SetImagingLibraryLoader(ImagingLibraryLoader loader);
 // Deletes the banner bitmap DrawHeaderBanner gave the dialog (at window end).
 void ReleaseHeaderBanner(HWND window);

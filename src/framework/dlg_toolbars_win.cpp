@@ -118,18 +118,9 @@ void CDlgBase::CreateToolbars() {
                                                 std::size(kStatusButtons)),
                               &bitmapImages);
     // 8. The status toolbar shows icons instead of its bitmap.
-    if (statusBar) {
-        HINSTANCE shell = GetModuleHandleW(L"shell32.dll");
-        statusImageList.Reset(ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                               ILC_COLOR32 | ILC_MASK, 3, 1));
-        if (statusImageList) {
-            AddIcon(statusImageList.Get(), shell, 14);
-            AddIcon(statusImageList.Get(), instance, 154);
-            SendMessageW(statusBar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(statusImageList.Get()));
-            AddIcon(statusImageList.Get(), shell, 28);
-        }
-    }
-    // bitmapImages is no longer shown; it goes with this scope.
+    if (statusBar)
+        AttachStatusImages(statusBar, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), bitmapImages,
+                           statusImageList);
     if (captionBar) {
         // 9.
         if (captionImageList) {
@@ -141,6 +132,23 @@ void CDlgBase::CreateToolbars() {
         for (int position : {6, 5, 4}) SendMessageW(captionBar, TB_DELETEBUTTON, position, 0);
         DeleteButtonByCommand(captionBar, 1131);
     }
+}
+
+void AttachStatusImages(HWND statusBar, int iconWidth, int iconHeight, CImageListOwner& bitmapImages,
+                        CImageListOwner& owner) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    HINSTANCE shell = GetModuleHandleW(L"shell32.dll");
+    owner.Reset(ImageList_Create(iconWidth, iconHeight, ILC_COLOR32 | ILC_MASK, 3, 1));
+    if (!owner) {
+        // The toolbar still shows the list of its bitmap: it must live as long.
+        owner.Reset(bitmapImages.Release());
+        return;
+    }
+    AddIcon(owner.Get(), shell, 14);
+    AddIcon(owner.Get(), instance, 154);
+    SendMessageW(statusBar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(owner.Get()));
+    AddIcon(owner.Get(), shell, 28);
+    // The bitmap's list is no longer shown; it goes with the caller's owner.
 }
 
 void SetToolbarButtonText(HWND toolbar, int commandId, const std::u16string& text) {

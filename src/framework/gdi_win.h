@@ -73,6 +73,11 @@ public:
         if (list_ && list_ != list) ImageList_Destroy(list_);
         list_ = list;
     }
+    HIMAGELIST Release() {
+        HIMAGELIST list = list_;
+        list_ = nullptr;
+        return list;
+    }
 
 private:
     HIMAGELIST list_ = nullptr;

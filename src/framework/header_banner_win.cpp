@@ -38,10 +38,13 @@ using DrawRectRectFn = GpStatus(WINAPI*)(GpGraphics*, GpImage*, INT, INT, INT, I
 using CreateAttributesFn = GpStatus(WINAPI*)(GpImageAttributes**);
 using SetColorMatrixFn = GpStatus(WINAPI*)(GpImageAttributes*, int, BOOL, const void*, const void*, int);
 
+HMODULE LoadImagingLibrary() { return LoadLibraryW(L"gdiplus.dll"); }
+ImagingLibraryLoader g_imagingLoader = &LoadImagingLibrary;
+
 class CGdiPlus {
 public:
     CGdiPlus() {
-        module_ = LoadLibraryW(L"gdiplus.dll");
+        module_ = g_imagingLoader();
         if (!module_) return;
         ok_ = Resolve(startup, "GdiplusStartup") && Resolve(shutdown, "GdiplusShutdown") &&
               Resolve(loadFromStream, "GdipLoadImageFromStream") && Resolve(width, "GdipGetImageWidth") &&
@@ -142,6 +145,8 @@ HBITMAP RenderBanner(const CGdiPlus& gdip, GpImage* image, int w, int h) {
 }
 
 }  // namespace
+
+void SetImagingLibraryLoader(ImagingLibraryLoader loader) { g_imagingLoader = loader ? loader : &LoadImagingLibrary; }
 
 void DrawHeaderBanner(HWND window) {
     HWND control = GetDlgItem(window, kIdBanner);

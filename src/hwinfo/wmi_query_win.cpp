@@ -30,7 +30,8 @@ public:
         case VT_INT:
         case VT_UINT: out = value.Get().lVal; return WmiRead::Present;
         default:
-            // Smaller integer kinds; text and the rest count as no number.
+            // Smaller integer kinds, and numbers handed over as text (WMI
+            // passes 64-bit values that way); what does not convert counts as no number.
             if (FAILED(VariantChangeType(value.Put(), value.Put(), 0, VT_I4))) return WmiRead::Absent;
             out = value.Get().lVal;
             return WmiRead::Present;

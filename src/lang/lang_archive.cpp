@@ -149,12 +149,22 @@ bool CLangArchive::LoadText(const char16_t* units, size_t count) {
     return Parse();
 }
 
-bool CLangArchive::Parse() {
+void CLangArchive::Clear() {
     licence_[0] = licence_[1] = kEmpty;
     languageCount_ = 0;
     for (auto& l : langs_) l = Language{};
     info_.fill(kEmpty);
     rawEnglish_.clear();
+}
+
+bool CLangArchive::Complete() const {
+    if (textUnits_ == 0 || text_[0] != 0xFEFF) return false;
+    const bool info = std::any_of(info_.begin(), info_.end(), [](const char16_t* t) { return *t != 0; });
+    return info && languageCount_ > kEnglish && !langs_[kEnglish].table.Empty();
+}
+
+bool CLangArchive::Parse() {
+    Clear();
 
     char16_t* info = nullptr;
     {

@@ -42,9 +42,10 @@ public:
     static constexpr int kGerman = 0;
     static constexpr int kEnglish = 1;
     static constexpr int kCompletenessIds = 256;
-    // Largest declared text size accepted: the decode capacity 2 * S + 10 must
-    // fit the decoder's signed 32-bit capacity.
-    static constexpr uint32_t kMaxDeclaredSize = (INT32_MAX - 10) / 2;
+    // Largest declared text size accepted, 16 MiB of text (the shipped text is
+    // well under 1 MiB): a damaged size is refused at once instead of
+    // allocating and decoding gigabytes.
+    static constexpr uint32_t kMaxDeclaredSize = 16u << 20;
 
     CLangArchive();
     CLangArchive(const CLangArchive&) = delete;
@@ -60,12 +61,17 @@ public:
     static bool FindBlock(const uint8_t* image, size_t size, size_t* offset, size_t* length);
 
     // Decodes a compressed block (4-byte declared size + coded stream) and
-    // builds all tables. False only when the block is too short to hold its
-    // size, the declared size exceeds maxDeclaredSize (or the decoder's
-    // limit) or the text cannot be allocated; a damaged stream still loads.
+    // builds all tables. False when the block is too short to hold its size,
+    // the declared size exceeds maxDeclaredSize (or kMaxDeclaredSize), or the
+    // text cannot be allocated; a damaged stream still loads (see Complete).
     bool LoadBlock(const uint8_t* block, size_t size, uint32_t maxDeclaredSize = kMaxDeclaredSize);
     // Same from an already decoded UTF-16 text (byte-order mark first).
     bool LoadText(const char16_t* units, size_t count);
+    // True when the loaded text has its byte-order mark, a language-independent
+    // section with a text and an English section with a text. A damaged
+    // stream decodes to text that lacks one of them; the program must not
+    // start on such an archive.
+    bool Complete() const;
 
     // Lookups; safe from any thread once loading is done.
     const char16_t* Text(int id) const;
@@ -102,6 +108,7 @@ private:
     };
 
     bool Parse();
+    void Clear();
     void ScanSections();
     void ComputeCompleteness();
 

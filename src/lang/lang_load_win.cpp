@@ -63,7 +63,8 @@ bool LoadFromExe() {
             return false;
         }
     }
-    return Lang().LoadBlock(block.data(), block.size());
+    // A damaged stream decodes to text the program cannot run on.
+    return Lang().LoadBlock(block.data(), block.size()) && Lang().Complete();
 }
 
 }  // namespace

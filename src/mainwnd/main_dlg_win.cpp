@@ -14,6 +14,7 @@
 #include "mainwnd/main_texts.h"
 #include "mainwnd/shared_commands_win.h"
 #include "settings/ini_settings_win.h"
+#include "settings/setting_keys.h"
 #include "settings/setting_win.h"
 
 namespace {
@@ -145,21 +146,11 @@ LRESULT CMainDlg::InitMainWindow() {
     RefreshMemoryView();
     // 11.
     SetTimer(window, kMainTimer, kMainTimerPeriodMs, nullptr);
-    // 12.
-    SetWindowIcons();
+    // 12. The framework's one icon loader (shared, so nothing to free).
+    SetAppWindowIcons(window);
     // 13-17.
     memoryInfo.Create(window);
     return result;
-}
-
-void CMainDlg::SetWindowIcons() {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    bigIcon.Reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kAppIconResource), IMAGE_ICON,
-                                                GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
-    smallIcon.Reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kAppIconResource), IMAGE_ICON,
-                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
-    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.Get()));
-    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.Get()));
 }
 
 void CMainDlg::ShowPage(int index) {
@@ -178,8 +169,6 @@ void CMainDlg::ShowPage(int index) {
 }
 
 void CMainDlg::RefreshMemoryView() { memoryInfo.Refresh(window); }
-
-void CMainDlg::EnableTabs(bool enable) { EnableWindow(TabCtrl, enable); }
 
 void CMainDlg::ExtendProgramMenu(HMENU) {}
 
@@ -221,7 +210,7 @@ void CMainDlg::ApplyTexts() {
 void CMainDlg::OnTimer(UINT_PTR id) {
     if (id != kMainTimer) return;
     RefreshMemoryView();
-    OnRepeatTimer([this] { StartOrCancelPass(); });
+    OnRepeatTimer([this] { return StartOrCancelPass(); });
 }
 
 void CMainDlg::ToggleAlwaysOnTop() {
@@ -238,10 +227,10 @@ void CMainDlg::ToggleAlwaysOnTop() {
     // 3.
     SetWindowPos(window, alwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     // 4.
-    CIniSettings::WriteProgramString(L"Toop", alwaysOnTop ? L"1" : L"0");
+    CIniSettings::WriteProgramString(W(kKeyTopmost), alwaysOnTop ? L"1" : L"0");
 }
 
-void CMainDlg::StartOrCancelPass() { Worker.StartOrCancelPass(); }
+bool CMainDlg::StartOrCancelPass() { return Worker.StartOrCancelPass(); }
 
 void CMainDlg::TogglePause() { Worker.TogglePause(); }
 

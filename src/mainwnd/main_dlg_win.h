@@ -32,11 +32,10 @@ public:
     // Operations of the main window.
     void ShowPage(int index);
     void RefreshMemoryView();
-    void EnableTabs(bool enable);
     // Command 32905: topmost on or off, the caption button's image, "Toop".
     void ToggleAlwaysOnTop();
     // Button 1130 and the repeat due time.
-    void StartOrCancelPass();
+    bool StartOrCancelPass();
     // Button 1131.
     void TogglePause();
 
@@ -45,7 +44,6 @@ public:
 
 private:
     LRESULT InitMainWindow();
-    void SetWindowIcons();
 
     // Members, in this order; the destructor takes the worker down first.
     HWND TabCtrl = nullptr;
@@ -57,6 +55,4 @@ private:
     CPassWorker Worker;
 
     CGdiObject<HFONT> boldFont;  // status line and log pane
-    CIconHandle bigIcon;
-    CIconHandle smallIcon;
 };

@@ -12,7 +12,7 @@ struct PageControls {
 };
 
 // Page 0 shows the start button, the repeat combo and the progress bar;
-// page 1 (and any other index) the memory-modules box in their place.
+// page 1 the memory-modules box in their place; any other index shows none of them.
 PageControls ControlsOfPage(int index);
 
 // The modules box covers the page-0 controls: left and right from the

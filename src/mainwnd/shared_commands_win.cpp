@@ -1,5 +1,6 @@
 #include "mainwnd/shared_commands_win.h"
 
+#include "autoupdate/autoupdate_win.h"
 #include "framework/dlg_base_win.h"
 #include "mainwnd/main_dlg_win.h"
 
@@ -11,6 +12,9 @@ bool HandleSharedCommand(CDlgBase& dlg, WPARAM wParam, LPARAM) {
             return true;
         }
         return false;
+    case kCmdAutoUpdate:
+        StartAutoupdate(dlg.Window());
+        return true;
     default: return false;
     }
 }

@@ -5,6 +5,9 @@
 
 class CDlgBase;
 
+// "Auto Update".
+inline constexpr WORD kCmdAutoUpdate = 44992;
+
 // True when the command (the whole wParam, notification 0) was carried out.
 // Stand-in: so far it carries out the always-on-top switch; the Windows
 // tools, info pages, mail and path commands of the menus follow later and

@@ -1,7 +1,5 @@
 #include "mainwnd/tray_icon_win.h"
 
-#include <shellapi.h>
-
 #include <iterator>
 
 #include "framework/geometry.h"
@@ -40,24 +38,22 @@ void CTrayIcon::AddIcon(UINT iconId, const std::u16string& tooltip, bool startWa
 
 bool CTrayIcon::Notify(DWORD message, UINT flags, HICON icon, bool withTip) {
     NOTIFYICONDATAW nid{};
-    nid.cbSize = sizeof(nid);
-    nid.hWnd = owner_;
-    nid.uID = iconId_;
-    nid.uFlags = flags;
-    nid.uCallbackMessage = kCallbackMessage;
-    nid.hIcon = icon;
-    if (withTip) CopyCut(U(nid.szTip), std::size(nid.szTip), U(tooltip_));
-    return Shell_NotifyIconW(message, &nid) != FALSE;
+    {
+        CCriticalSectionLock lock(lock_);
+        nid.cbSize = sizeof(nid);
+        nid.hWnd = owner_;
+        nid.uID = iconId_;
+        nid.uFlags = flags;
+        nid.uCallbackMessage = kCallbackMessage;
+        nid.hIcon = icon;
+        if (withTip) CopyCut(U(nid.szTip), std::size(nid.szTip), U(tooltip_));
+    }
+    return shellCall_(message, &nid) != FALSE;
 }
 
 bool CTrayIcon::IconExists() { return Notify(NIM_MODIFY, NIF_MESSAGE, nullptr, true); }
 
 void CTrayIcon::RefreshIcon() {
-    CCriticalSectionLock lock(lock_);
-    RefreshLocked();
-}
-
-void CTrayIcon::RefreshLocked() {
     // After the icon was deleted at program end nothing may add it again.
     if (ended_.load()) return;
     // A local handle: the GUI thread and the watchdog may both be here.
@@ -66,15 +62,17 @@ void CTrayIcon::RefreshLocked() {
                                                LR_DEFAULTCOLOR));
     Notify(IconExists() ? NIM_MODIFY : NIM_ADD, kFlagsAll, icon, true);
     if (icon) DestroyIcon(icon);
+    // The end came while this call was in the shell: its delete may have run
+    // before the add, so delete once more.
+    if (ended_.load()) Notify(NIM_DELETE, kFlagsAll, nullptr, false);
 }
 
 DWORD WINAPI CTrayIcon::WatchdogMain(void* param) {
     auto* self = static_cast<CTrayIcon*>(param);
     HANDLE stop = self->stopEvent_;
     while (WaitForSingleObject(stop, self->watchdogPeriodMs_) == WAIT_TIMEOUT) {
-        CCriticalSectionLock lock(self->lock_);
         if (self->ended_.load()) break;
-        if (!self->IconExists()) self->RefreshLocked();
+        if (!self->IconExists()) self->RefreshIcon();
     }
     return 0;
 }
@@ -95,10 +93,8 @@ void CTrayIcon::StopWatchdog() {
 }
 
 void CTrayIcon::Remove() {
-    {
-        CCriticalSectionLock lock(lock_);
-        if (!ended_.exchange(true) && iconId_ != 0) Notify(NIM_DELETE, kFlagsAll, nullptr, false);
-    }
+    // The flag first: from here on nobody adds the icon again.
+    if (!ended_.exchange(true) && iconId_ != 0) Notify(NIM_DELETE, kFlagsAll, nullptr, false);
     StopWatchdog();
 }
 

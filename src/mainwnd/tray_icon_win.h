@@ -3,6 +3,7 @@
 // that puts it back when the shell lost it, hiding a window toward it, and
 // bringing a window to the foreground.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <atomic>
 #include <string>
@@ -34,6 +35,10 @@ public:
 
     // How often the watchdog looks; the default is the program's 5 s (tests shorten it).
     void SetWatchdogPeriod(DWORD ms) { watchdogPeriodMs_ = ms; }
+    // The shell call behind every icon change (Shell_NotifyIconW); tests put a
+    // recording or hanging one in its place.
+    using ShellCall = BOOL(WINAPI*)(DWORD message, PNOTIFYICONDATAW data);
+    void SetShellCall(ShellCall call) { shellCall_ = call ? call : &Shell_NotifyIconW; }
 
     HWND Owner() const { return owner_; }
     UINT IconId() const { return iconId_; }
@@ -58,19 +63,20 @@ private:
     static DWORD WINAPI WatchdogMain(void* self);
     void StopWatchdog();
     bool Notify(DWORD message, UINT flags, HICON icon, bool withTip);
-    void RefreshLocked();
 
     DWORD watchdogThreadId_ = 0;
     HANDLE watchdogThread_ = nullptr;
     wchar_t tooltip_[kTooltipCapacity] = {};
     UINT iconId_ = 0;
     HWND owner_ = nullptr;
-    // Set at program end before the icon is deleted; the watchdog checks it
-    // under the lock so it never re-adds a deleted icon.
+    // Set at program end before the icon is deleted. The shell is never called
+    // under the lock (a hung notification area would hang the exit with it);
+    // whoever added the icon checks the flag again afterwards and deletes it.
     std::atomic<bool> ended_{false};
     HANDLE stopEvent_ = nullptr;
     DWORD watchdogPeriodMs_ = kWatchdogPeriodMs;
-    CCriticalSection lock_;
+    ShellCall shellCall_ = &Shell_NotifyIconW;
+    CCriticalSection lock_;  // guards id, tooltip and owner while a call is prepared
 };
 
 // The process's one tray icon.

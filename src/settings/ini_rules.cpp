@@ -1,5 +1,6 @@
 #include "settings/ini_rules.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "app/cmdline.h"
@@ -7,6 +8,12 @@
 std::u16string NormalizeFolder(std::u16string_view folder) {
     std::u16string out;
     out.reserve(folder.size() + 1);
+    // A share's "\\server" (or "\\?\") must keep both of its backslashes.
+    if (folder.substr(0, 2) == u"\\\\") {
+        out = u"\\\\";
+        folder.remove_prefix(2);
+        while (!folder.empty() && folder.front() == u'\\') folder.remove_prefix(1);
+    }
     for (char16_t c : folder) {
         if (c == u'\\' && !out.empty() && out.back() == u'\\') continue;
         out.push_back(c);
@@ -72,12 +79,113 @@ int ParseLeadingInt(std::u16string_view text) {
     return -value > INT_MAX ? INT_MAX : static_cast<int>(-value);
 }
 
-IniEncodingAction DecideIniEncoding(bool exists, bool opened, std::string_view headBytes) {
+namespace {
+
+constexpr std::string_view kUtf8Mark("\xEF\xBB\xBF", 3);
+
+bool StartsWithUtf16Mark(std::string_view b) {
+    return b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xFE;
+}
+
+// Length of the well-formed UTF-8 sequence at b[i] and its code point; 0 when ill-formed.
+size_t Utf8Sequence(std::string_view b, size_t i, char32_t* cp) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(b[k]); };
+    const unsigned char c = byte(i);
+    if (c < 0x80) {
+        *cp = c;
+        return 1;
+    }
+    size_t n;
+    char32_t v, min;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2, v = c & 0x1F, min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3, v = c & 0x0F, min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4, v = c & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + n > b.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        v = (v << 6) | (byte(i + k) & 0x3F);
+    }
+    if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    *cp = v;
+    return n;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t cp;
+        const size_t n = Utf8Sequence(bytes, i, &cp);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::u16string Utf8ToUtf16(std::string_view bytes) {
+    if (bytes.substr(0, 3) == kUtf8Mark) bytes.remove_prefix(3);
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t cp;
+        size_t n = Utf8Sequence(bytes, i, &cp);
+        if (n == 0) {
+            cp = 0xFFFD;
+            n = 1;
+        }
+        i += n;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+bool LooksLikeUnmarkedUtf16(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() % 2 != 0) return false;
+    bool ascii = false;
+    bool highPending = false;
+    for (size_t i = 0; i < bytes.size(); i += 2) {
+        const char16_t u = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                 static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const bool low = u >= 0xDC00 && u <= 0xDFFF;
+        if (highPending != low) return false;
+        highPending = u >= 0xD800 && u <= 0xDBFF;
+        if (u == 0 || u == 0xFFFE || u == 0xFFFF) return false;
+        if (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') return false;
+        if (u < 0x80) ascii = true;
+    }
+    return ascii && !highPending;
+}
+
+bool HoldsIniText(std::string_view content) {
+    if (StartsWithUtf16Mark(content)) return true;
+    if (content.find('\0') == std::string_view::npos) return true;
+    return LooksLikeUnmarkedUtf16(content);
+}
+
+IniEncodingAction DecideIniEncoding(bool exists, bool opened, std::string_view content) {
     if (!exists) return IniEncodingAction::CreateMarked;
     if (!opened) return IniEncodingAction::LeaveAlone;
-    if (headBytes.size() >= 2 && static_cast<unsigned char>(headBytes[0]) == 0xFF &&
-        static_cast<unsigned char>(headBytes[1]) == 0xFE)
-        return IniEncodingAction::Keep;
+    if (StartsWithUtf16Mark(content)) return IniEncodingAction::Keep;
+    if (!HoldsIniText(content)) return IniEncodingAction::LeaveAlone;
+    if (content.find('\0') != std::string_view::npos) return IniEncodingAction::AddMark;
+    // The writer said UTF-8; a stray bad byte is no reason to read it as ANSI.
+    if (content.substr(0, 3) == kUtf8Mark) return IniEncodingAction::ConvertUtf8;
+    // Plain ASCII reads the same either way; other bytes that form UTF-8 are
+    // UTF-8, since code-page text almost never does.
+    const bool ascii = std::all_of(content.begin(), content.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii && IsValidUtf8(content)) return IniEncodingAction::ConvertUtf8;
     return IniEncodingAction::ConvertAnsi;
 }
 

@@ -4,18 +4,20 @@
 #include <shlobj.h>
 
 #include <cwchar>
+#include <optional>
 #include <vector>
 
 #include "app/app_state.h"
 #include "framework/wstr_win.h"
 #include "settings/ini_rules.h"
+#include "settings/setting_keys.h"
 
 namespace {
 
 std::wstring g_path;
 bool g_portable = false;
 
-constexpr wchar_t kProbeKey[] = L"TestIni";
+const wchar_t* const kProbeKey = W(kKeyTestIni);
 constexpr wchar_t kProbeValue[] = L"eeee";
 
 struct FileHandle {
@@ -92,6 +94,73 @@ bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
     return true;
 }
 
+
+struct FileContent {
+    bool exists = true;
+    bool opened = false;
+    std::string bytes;
+};
+
+FileContent ReadContent(const std::wstring& path) {
+    FileContent c;
+    FileHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (f.ok()) {
+        c.opened = ReadWholeFile(f.h, c.bytes);
+    } else {
+        const DWORD err = GetLastError();
+        c.exists = !(err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND);
+    }
+    return c;
+}
+
+// An existing, readable file that is not INI text (a binary file).
+bool IsForeignFile(const std::wstring& path) {
+    if (!IsExistingFile(path)) return false;
+    const FileContent c = ReadContent(path);
+    return c.opened && !HoldsIniText(c.bytes);
+}
+
+// The text in the system code page; nothing when it does not convert.
+std::optional<std::u16string> AnsiToUtf16(const std::string& bytes) {
+    std::u16string text;
+    if (bytes.empty()) return text;
+    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (n <= 0) return std::nullopt;
+    text.resize(static_cast<size_t>(n));
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), W(text.data()), n);
+    return text;
+}
+
+enum class FileState {
+    Text,         // UTF-16LE with its mark now
+    Missing,      // no file (and none created)
+    Untouchable,  // unreadable, not text, or the rewrite failed: leave it
+};
+
+// Brings the file to UTF-16LE with FF FE; a missing one is created (holding
+// just the mark) only when asked to.
+FileState PrepareFile(const std::wstring& path, bool createMissing) {
+    const FileContent c = ReadContent(path);
+    switch (DecideIniEncoding(c.exists, c.opened, c.bytes)) {
+    case IniEncodingAction::Keep: return FileState::Text;
+    case IniEncodingAction::LeaveAlone: return FileState::Untouchable;
+    case IniEncodingAction::CreateMarked:
+        if (!createMissing) return FileState::Missing;
+        return ReplaceFileContents(path, Utf16LeFileBytes(u"")) ? FileState::Text : FileState::Untouchable;
+    case IniEncodingAction::AddMark:
+        return ReplaceFileContents(path, "\xFF\xFE" + c.bytes) ? FileState::Text : FileState::Untouchable;
+    case IniEncodingAction::ConvertUtf8:
+        return ReplaceFileContents(path, Utf16LeFileBytes(Utf8ToUtf16(c.bytes))) ? FileState::Text
+                                                                                 : FileState::Untouchable;
+    case IniEncodingAction::ConvertAnsi: {
+        const std::optional<std::u16string> text = AnsiToUtf16(c.bytes);
+        return text && ReplaceFileContents(path, Utf16LeFileBytes(*text)) ? FileState::Text : FileState::Untouchable;
+    }
+    }
+    return FileState::Untouchable;
+}
+
 }  // namespace
 
 IniLocationInputs IniLocationInputs::FromSystem() {
@@ -118,55 +187,31 @@ void CIniSettings::Init(const IniLocationInputs& in) {
 
     const std::u16string exeName(FileNameOfPath(Us(in.ExePath)));
     g_portable = IsPortableExeName(Us(FullLower(Ws(exeName))));
-    if (g_portable) WritePrivateProfileStringW(kProgram, kProbeKey, L"M", beside.c_str());
+    // Every write goes to a file already in UTF-16: the profile functions would
+    // read any other text as ANSI and lose what they do not understand.
+    if (g_portable && PrepareFile(beside, true) == FileState::Text)
+        WritePrivateProfileStringW(kProgram, kProbeKey, L"M", beside.c_str());
 
     const bool inTemp = IsInsideFolder(Us(exeFolder), Us(temp));
+    // A file that holds no INI text is neither used nor rewritten.
+    const std::wstring iniArg = IsUsableIniArgument(Us(in.IniArgument)) && IsForeignFile(in.IniArgument)
+                                    ? std::wstring()
+                                    : in.IniArgument;
     const IniLocation where = ChooseIniLocation(
-        inTemp, IsExistingFile(beside), [&] { return !IsMarkedReadOnly(beside) && Probe(beside); },
-        Us(in.IniArgument));
+        inTemp, IsExistingFile(beside) && !IsForeignFile(beside),
+        [&] { return !IsMarkedReadOnly(beside) && PrepareFile(beside, false) == FileState::Text && Probe(beside); },
+        Us(iniArg));
     if (where != IniLocation::BesideExe) {
         const std::wstring folder = Ws(JoinPath(Us(in.AppDataFolder), Us(std::wstring_view(kProduct))));
         CreateDirectoryW(folder.c_str(), nullptr);  // may exist already; a failure shows as failing writes
         g_path = Ws(JoinPath(Us(folder), Us(file)));
-        if (where == IniLocation::CommandLine) g_path = in.IniArgument;
+        if (where == IniLocation::CommandLine) g_path = iniArg;
     }
     PrepareEncoding();
 }
 
 void CIniSettings::PrepareEncoding() {
-    Probe(g_path);
-    std::string content;
-    bool opened = false;
-    bool exists = true;
-    {
-        FileHandle f(CreateFileW(g_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (f.ok()) {
-            opened = ReadWholeFile(f.h, content);
-        } else {
-            DWORD err = GetLastError();
-            exists = !(err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND);
-        }
-    }
-    switch (DecideIniEncoding(exists, opened, content)) {
-    case IniEncodingAction::Keep:
-    case IniEncodingAction::LeaveAlone:
-        return;
-    case IniEncodingAction::CreateMarked:
-        ReplaceFileContents(g_path, Utf16LeFileBytes(u""));
-        return;
-    case IniEncodingAction::ConvertAnsi: {
-        std::u16string text;
-        if (!content.empty()) {
-            int n = MultiByteToWideChar(CP_ACP, 0, content.data(), static_cast<int>(content.size()), nullptr, 0);
-            if (n <= 0) return;
-            text.resize(static_cast<size_t>(n));
-            MultiByteToWideChar(CP_ACP, 0, content.data(), static_cast<int>(content.size()), W(text.data()), n);
-        }
-        ReplaceFileContents(g_path, Utf16LeFileBytes(text));
-        return;
-    }
-    }
+    if (PrepareFile(g_path, true) == FileState::Text) Probe(g_path);
 }
 
 int CIniSettings::ReadInt(const wchar_t* section, const wchar_t* key, int def) {
@@ -192,6 +237,18 @@ void CIniSettings::ReadString(const wchar_t* section, const wchar_t* key, wchar_
 
 void CIniSettings::WriteString(const wchar_t* section, const wchar_t* key, const wchar_t* text) {
     WritePrivateProfileStringW(section, key, text, g_path.c_str());
+}
+
+std::u16string AbsoluteIniArgument(const std::u16string& argument) {
+    if (!IsUsableIniArgument(argument)) return argument;
+    const std::wstring in = Ws(argument);
+    const DWORD n = GetFullPathNameW(in.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return argument;
+    std::wstring out(n, L'\0');
+    const DWORD got = GetFullPathNameW(in.c_str(), n, out.data(), nullptr);
+    if (got == 0 || got >= n) return argument;
+    out.resize(got);
+    return Us(out);
 }
 
 const std::wstring& CIniSettings::Path() { return g_path; }

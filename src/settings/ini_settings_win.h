@@ -44,3 +44,8 @@ public:
 private:
     static void PrepareEncoding();
 };
+
+// The "-ini:" value made absolute against the current folder, so that a later
+// change of that folder (or the profile functions' own default, the Windows
+// folder) cannot move the file. Values the location rules ignore stay as they are.
+std::u16string AbsoluteIniArgument(const std::u16string& argument);

@@ -11,6 +11,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -370,8 +371,22 @@ struct RunRecord {
     bool sawCancelCaption = false;
     bool tabsDisabled = false;
     bool pauseShown = false;
+    // How long the slowest reading of the controls took (the window's
+    // answers while the pass runs); printed, not judged.
+    double slowestSampleMs = 0;
+    size_t samples = 0;
 
     void Sample(HWND main) {
+        LARGE_INTEGER f, a, b;
+        QueryPerformanceFrequency(&f);
+        QueryPerformanceCounter(&a);
+        SampleControls(main);
+        QueryPerformanceCounter(&b);
+        slowestSampleMs = std::max(slowestSampleMs, 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) /
+                                                        static_cast<double>(f.QuadPart));
+        ++samples;
+    }
+    void SampleControls(HWND main) {
         const std::wstring status = ControlText(main, kStatus);
         if (!status.empty() && (statusLines.empty() || statusLines.back() != status)) statusLines.push_back(status);
         progress.insert(ProgressPos(main));
@@ -424,6 +439,9 @@ TEST_F(MainWindowE2E, StartOptimizationRunsOneRealPassToItsEnd) {
         600000, 100);
     ASSERT_TRUE(IsWindow(main_)) << "the program ended during the pass; status lines:\n" << run.Lines();
     ASSERT_TRUE(ended) << "the pass did not end; status lines:\n" << run.Lines();
+    std::printf("full pass: slowest reading of the window's controls %.0f ms over %zu readings\n",
+                run.slowestSampleMs, run.samples);
+    RecordProperty("slowest_control_reading_ms", static_cast<int>(run.slowestSampleMs));
 
     EXPECT_TRUE(run.sawCancelCaption);
     EXPECT_TRUE(run.tabsDisabled) << "the tab control stayed enabled during the pass";

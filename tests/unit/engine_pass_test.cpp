@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "engine/fill_verify_pass.h"
+#include "engine/sweep_pool.h"
 #include "engine_test_util.h"
 
 namespace {
@@ -49,7 +54,12 @@ public:
     size_t failAllocation = SIZE_MAX;      // allocation number (0-based) that fails
     std::function<void(size_t)> onAlloc;   // after allocation n succeeded
     std::function<void(const std::vector<void*>&)> afterFill;
-    bool cancel = false;
+    std::vector<size_t> commitPages;       // commit charge per status query, last repeated; none: limit unknown
+    size_t commitLimitPages = 10000;
+    std::atomic<bool> cancel{false};
+    std::atomic<uint32_t> tick{0}, pausedMs{0};
+    std::atomic<size_t> checkPoints{0};
+    std::function<void(size_t)> onCheckPoint;  // any thread, before the pause is looked at
     CRecordingView* view = nullptr;
 
     std::vector<void*> live;
@@ -83,11 +93,19 @@ public:
         out.PageSize = kPage;
         out.PhysicalTotal = 10000;
         out.PhysicalAvailable = avail / kPage;
+        if (!commitPages.empty()) {
+            out.CommitLimit = commitLimitPages;
+            out.CommitTotal = commitPages[std::min(statusQueries, commitPages.size() - 1)];
+        }
         if (onStatusQuery) onStatusQuery(statusQueries);
         ++statusQueries;
     }
     bool CancelRequested() override { return cancel; }
-    void WaitWhilePaused() override {}
+    void WaitWhilePaused() override {
+        size_t n = checkPoints++;
+        if (onCheckPoint) onCheckPoint(n);
+    }
+    uint32_t PausedMs() override { return pausedMs; }
     void ScheduleNextPass() override {
         ++schedules;
         if (view) view->events.push_back("schedule");
@@ -97,7 +115,7 @@ public:
         if (view) view->events.push_back("working-set run");
     }
     int Rand() override { return m_rand(); }
-    uint32_t TickMs() override { return ++m_tick; }
+    uint32_t TickMs() override { return ++tick; }
     std::u16string FormatCount(uint64_t v) override { return DecimalDigits(v); }
     void AfterFill(const std::vector<void*>& blocks) override {
         if (afterFill) afterFill(blocks);
@@ -105,15 +123,27 @@ public:
 
 private:
     CCrtRand m_rand;
-    uint32_t m_tick = 0;
 };
 
 struct Fixture {
     CRecordingView view;
     CScriptedHost host;
-    CFillVerifyPass pass{host, view, EnglishText, PassConfig{kBlock, int64_t{kBlock}, 16 * 1024}};
-    Fixture() { host.view = &view; }
+    CFillVerifyPass pass;
+    explicit Fixture(PassConfig config = PassConfig{kBlock, int64_t{kBlock}, 16 * 1024})
+        : pass(host, view, EnglishText, config) {
+        host.view = &view;
+    }
 };
+
+// 2,048,000 bytes in slices of 300,000: six whole slices and a partial
+// seventh of 248,000 bytes. Four helpers and the pass thread take 2, 2, 1,
+// 1 and 1 of them: the partial one is the pass thread's own.
+constexpr size_t kOddSlice = 300000;
+PassConfig Helpers(unsigned n, size_t slice = kOddSlice) {
+    PassConfig c{kBlock, int64_t{kBlock}, slice};
+    c.helperThreads = n;
+    return c;
+}
 
 // Available memory after blocks 1, 2 and 3: the third leaves one block's worth.
 const std::vector<uint64_t> kThreeBlocks = {3 * kBlock, 2 * kBlock, kBlock};
@@ -261,4 +291,238 @@ TEST(EnginePass, BadWordCountIsGroupedByTheHost) {
     pass.RunPass();
     EXPECT_EQ(view.Statuses().back(), "Bad bytes:<4000>");
     EXPECT_EQ(pass.BadWords(), 4000u);
+}
+
+TEST(EngineSweepPool, SlicesOfPartsCoverEverySliceOnce) {
+    for (size_t slices : {size_t{0}, size_t{1}, size_t{3}, size_t{7}, size_t{16}, size_t{1000}}) {
+        for (unsigned parts : {1u, 2u, 5u, 16u, 17u}) {
+            size_t next = 0;
+            for (unsigned k = 0; k < parts; ++k) {
+                SliceRun run = SlicesOfPart(slices, parts, k);
+                EXPECT_EQ(run.first, next) << slices << "/" << parts << " #" << k;
+                next += run.count;
+                EXPECT_LE(run.count, slices / parts + 1);
+            }
+            EXPECT_EQ(next, slices) << slices << "/" << parts;
+        }
+    }
+    EXPECT_EQ(SlicesOfPart(7, 5, 4).first, 6u);  // the partial last slice is the last part's
+    struct Case { unsigned cpus, helpers; };
+    for (Case c : {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{3, 2}, Case{16, 15}, Case{17, 16}, Case{64, 16}})
+        EXPECT_EQ(DefaultHelperCount(c.cpus), c.helpers) << c.cpus;
+}
+
+// One helper or four: the same screen, the same count, whatever the damage
+// and wherever it sits (in a slice one helper owns, in the partial last slice).
+TEST(EnginePass, OneAndFourHelpersGiveTheSameReport) {
+    struct Damage { size_t block, byte; };
+    struct Case { const char* name; std::vector<Damage> damage; uint64_t bad; };
+    const Case cases[] = {
+        {"clean", {}, 0},
+        {"slice 2, owned by helper 1 of 4", {{0, 2 * kOddSlice + 5}, {0, 2 * kOddSlice + 6}}, 1},
+        {"first byte of slice 4, helper 2", {{1, 4 * kOddSlice}}, 1},
+        {"last byte of slice 5, helper 3", {{1, 6 * kOddSlice - 1}}, 1},
+        {"last words of the partial slice", {{2, kBlock - 1}, {2, kBlock - 8}}, 2},
+        {"one in every slice of a block", {{1, 7}, {1, kOddSlice + 7}, {1, 2 * kOddSlice + 7}, {1, 3 * kOddSlice + 7},
+                                           {1, 4 * kOddSlice + 7}, {1, 5 * kOddSlice + 7}, {1, 6 * kOddSlice + 7}}, 7},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> reports[2];
+        uint64_t bad[2] = {};
+        const unsigned helpers[2] = {1, 4};
+        for (int i = 0; i < 2; ++i) {
+            Fixture f(Helpers(helpers[i]));
+            f.host.availableBytes = kThreeBlocks;
+            std::set<unsigned> bytesSeen;
+            f.host.afterFill = [&](const std::vector<void*>& blocks) {
+                for (void* b : blocks)  // every byte written, the partial slice too
+                    for (size_t k = 0; k < kBlock; ++k) bytesSeen.insert(static_cast<unsigned char*>(b)[k]);
+                for (const Damage& d : c.damage) static_cast<uint8_t*>(blocks[d.block])[d.byte] ^= 0xFF;
+            };
+            f.pass.RunPass();
+            EXPECT_EQ(f.pass.HelperThreads(), helpers[i]);
+            EXPECT_EQ(bytesSeen, std::set<unsigned>{0x29}) << c.name;
+            reports[i] = f.view.events;
+            bad[i] = f.pass.BadWords();
+            EXPECT_TRUE(f.host.live.empty());
+        }
+        EXPECT_EQ(bad[0], c.bad) << c.name;
+        EXPECT_EQ(bad[1], c.bad) << c.name;
+        EXPECT_EQ(reports[0], reports[1]) << c.name;
+        EXPECT_EQ(reports[1][reports[1].size() - 4], "status Bad bytes:" + std::to_string(c.bad)) << c.name;
+    }
+    EXPECT_EQ(CSweepPool::LiveHelperThreads(), 0u);
+}
+
+namespace {
+// A pause that really holds whoever reaches a check point, lifted from
+// another thread after a moment.
+class CPausingHost : public CScriptedHost {
+public:
+    void Pause() {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_paused = true;
+        m_resumer = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::lock_guard<std::mutex> g2(m_mutex);
+            m_paused = false;
+            m_cv.notify_all();
+        });
+    }
+    void WaitWhilePaused() override {
+        CScriptedHost::WaitWhilePaused();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return !m_paused; });
+    }
+    ~CPausingHost() override {
+        if (m_resumer.joinable()) m_resumer.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_paused = false;
+    std::thread m_resumer;
+};
+}  // namespace
+
+// With four helpers, a pause or a cancel request at each check point in
+// turn: a pause changes nothing in the report, a cancel ends the pass as
+// cancelled, and either way no helper thread and no block is left.
+TEST(EnginePass, PauseOrCancelAtEveryCheckPointWithFourHelpers) {
+    std::vector<std::string> baseline;
+    size_t checkPoints = 0;
+    {
+        Fixture f(Helpers(4));
+        f.host.availableBytes = {2 * kBlock, kBlock};
+        f.pass.RunPass();
+        baseline = f.view.events;
+        checkPoints = f.host.checkPoints;
+    }
+    ASSERT_GT(checkPoints, 2u * 2 * 7);  // every slice of both blocks, written and read, and the screen changes
+    for (size_t k = 0; k < checkPoints; ++k) {
+        for (bool cancel : {false, true}) {
+            CRecordingView view;
+            CPausingHost host;
+            host.view = &view;
+            host.availableBytes = {2 * kBlock, kBlock};
+            host.onCheckPoint = [&](size_t n) {
+                if (n != k) return;
+                if (cancel)
+                    host.cancel = true;
+                else
+                    host.Pause();
+            };
+            {
+                CFillVerifyPass pass(host, view, EnglishText, Helpers(4));
+                pass.RunPass();
+            }
+            EXPECT_EQ(CSweepPool::LiveHelperThreads(), 0u) << k;
+            EXPECT_TRUE(host.live.empty()) << k;
+            EXPECT_EQ(host.freed.size(), host.allocated.size()) << k;
+            EXPECT_EQ(host.runs, 1) << k;
+            ASSERT_FALSE(view.events.empty());
+            EXPECT_EQ(view.events.back(), "tabs on") << k;
+            if (cancel) {
+                EXPECT_EQ(view.Statuses().back(), "Optimization canceled") << k;
+            } else {
+                EXPECT_EQ(view.events, baseline) << k;
+            }
+        }
+    }
+}
+
+// Time spent paused inside a block is no part of its speed: a 1.5 s pause
+// in the middle of a write and of a read leaves both lines at 2.00.
+TEST(EnginePass, PausedTimeIsLeftOutOfTheSpeeds) {
+    // Check points: 0 the start button, 1-7 the slices of the first write,
+    // 8-10 its screen updates, 11-17 the second write, 18-20 its updates,
+    // 21-27 the first read.
+    for (size_t at : {size_t{4}, size_t{24}}) {
+        Fixture f(Helpers(1));
+        f.host.availableBytes = {2 * kBlock, kBlock};
+        f.host.onCheckPoint = [&](size_t n) {
+            if (n == at) {
+                f.host.tick += 1500;
+                f.host.pausedMs += 1500;
+            }
+        };
+        f.pass.RunPass();
+        int speedLines = 0;
+        for (const std::string& line : f.view.Statuses()) {
+            if (line.find("Speed") == std::string::npos) continue;
+            ++speedLines;
+            EXPECT_NE(line.find("Speed: 2.00 GB"), std::string::npos) << at << ": " << line;
+        }
+        EXPECT_EQ(speedLines, 4);
+    }
+}
+
+// Where a one-byte pattern compresses to nothing, available memory stays high;
+// the fill ends once one more block would take the commit charge above 90 %
+// of the commit limit (10,000 pages here; a block is 500 pages).
+TEST(EnginePass, FillStopsBeforeTheCommitLimit) {
+    struct Case { const char* name; std::vector<size_t> commit; size_t limit; size_t blocks; };
+    const Case cases[] = {
+        {"climbing", {6000, 8000, 8600}, 10000, 3},
+        {"exactly 90 % after the next block is still allowed", {8500, 8501}, 10000, 2},
+        {"limit unknown", {}, 0, 5},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.host.availableBytes = {100 * kBlock};
+        f.host.commitPages = c.commit;
+        f.host.commitLimitPages = c.limit;
+        f.host.failAllocation = 5;
+        f.pass.RunPass();
+        EXPECT_EQ(f.host.allocated.size(), c.blocks) << c.name;
+        auto s = f.view.Statuses();
+        EXPECT_EQ(std::count_if(s.begin(), s.end(), [](auto& x) { return x.rfind("Read:", 0) == 0; }),
+                  static_cast<long>(c.blocks)) << c.name;
+        EXPECT_EQ(s.back(), "Bad bytes:0") << c.name;
+        EXPECT_TRUE(f.host.live.empty());
+    }
+}
+
+// An exception out of the host mid-pass still frees every block and joins
+// every helper.
+TEST(EnginePass, BlocksAndHelpersGoWhenThePassIsLeftByAnException) {
+    struct CThrowingHost : CScriptedHost {
+        void QueryMemStatus(MemStatus& out) override {
+            CScriptedHost::QueryMemStatus(out);
+            if (statusQueries == 2) throw std::runtime_error("status");
+        }
+    };
+    CRecordingView view;
+    CThrowingHost host;
+    host.availableBytes = {100 * kBlock};
+    CFillVerifyPass pass(host, view, EnglishText, Helpers(4));
+    EXPECT_THROW(pass.RunPass(), std::runtime_error);
+    EXPECT_EQ(host.allocated.size(), 2u);
+    EXPECT_TRUE(host.live.empty());
+    EXPECT_EQ(CSweepPool::LiveHelperThreads(), 0u);
+}
+
+// The caller's own part may throw: the helpers still finish their parts
+// (which use the caller's frame) before the exception goes on.
+TEST(EngineSweepPool, CallersPartThrowsAfterTheHelpersAreDone) {
+    std::atomic<int> finished{0};
+    {
+        CSweepPool pool(3);
+        ASSERT_EQ(pool.Parts(), 4u);
+        const std::thread::id caller = std::this_thread::get_id();
+        EXPECT_THROW(pool.RunOnAll([&](unsigned k) {
+            if (std::this_thread::get_id() == caller) {
+                EXPECT_EQ(k, 3u);
+                throw std::runtime_error("caller");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++finished;
+        }), std::runtime_error);
+        EXPECT_EQ(finished, 3);
+        EXPECT_EQ(CSweepPool::LiveHelperThreads(), 3u);
+        pool.RunOnAll([&](unsigned) { ++finished; });  // still usable
+        EXPECT_EQ(finished, 7);
+    }
+    EXPECT_EQ(CSweepPool::LiveHelperThreads(), 0u);
 }

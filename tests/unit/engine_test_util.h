@@ -14,6 +14,7 @@ inline const char16_t* EnglishText(int id) {
         {184, u"Total"}, {185, u"Available"}, {186, u"Utilization"}, {187, u"Optimizing Working Sets"},
         {188, u"Empty Standby Cache"}, {189, u"Waiting for System"}, {190, u"MB"},
         {193, u"Optimization successful"}, {194, u"No significant change"}, {195, u"free"},
+        {400, u"not emptied: administrator rights needed"}, {401, u"not emptied: not supported by this system"},
     };
     auto it = texts.find(id);
     return it == texts.end() ? u"" : it->second.c_str();

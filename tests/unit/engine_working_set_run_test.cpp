@@ -14,6 +14,7 @@ public:
     std::vector<PhysMemSnapshot> snapshots;  // handed out in order, last one repeated
     std::vector<uint32_t> processes;         // what the system has running
     bool enumFails = false;
+    StandbyPurge purge = StandbyPurge::Purged;
 
     std::u16string log;
     std::vector<std::string> events;  // system calls and log positions
@@ -39,7 +40,10 @@ public:
         return true;
     }
     void TrimProcess(uint32_t id) override { trimmed.push_back(id); }
-    void PurgeStandbyList() override { Event("purge"); }
+    StandbyPurge PurgeStandbyList() override {
+        Event("purge");
+        return purge;
+    }
     void EnableQuotaPrivilege() override { Event("quota"); }
     void TrimOwnWorkingSetSize() override { Event("trim-own-size"); }
 
@@ -57,8 +61,8 @@ PhysMemSnapshot Snap(uint32_t total, uint32_t avail, uint32_t util) { return {to
 
 TEST(EngineWorkingSetRun, ReportOfASuccessfulRun) {
     CFakeSystem sys;
-    // Status block BEFORE, BeforeMB, AfterMB, status block AFTER.
-    sys.snapshots = {Snap(16000, 8000, 50), Snap(16000, 8000, 50), Snap(16000, 8500, 47), Snap(16000, 8500, 47)};
+    // BEFORE and AFTER; each is printed and compared.
+    sys.snapshots = {Snap(16000, 8000, 50), Snap(16000, 8500, 47)};
     sys.processes = {4, 100};
     RunWorkingSetOptimization(sys, sys, EnglishText);
 
@@ -87,7 +91,7 @@ TEST(EngineWorkingSetRun, VerdictComparesAvailableMegabytesOnly) {
     };
     for (const Case& c : cases) {
         CFakeSystem sys;
-        sys.snapshots = {Snap(16000, c.before, 50), Snap(16000, c.before, 50), Snap(16000, c.after, 50)};
+        sys.snapshots = {Snap(16000, c.before, 50), Snap(16000, c.after, 50)};
         RunWorkingSetOptimization(sys, sys, EnglishText);
         std::string log = A(sys.log);
         const std::string tail = std::string(c.verdict) + "\r\n" + kSep + "\r\n\r\n";
@@ -156,4 +160,47 @@ TEST(EngineWorkingSetRun, FailedEnumerationStillWritesTheWholeReport) {
     RunWorkingSetOptimization(failing, failing, EnglishText);
     EXPECT_TRUE(failing.trimmed.empty());
     EXPECT_EQ(A(failing.log), A(ok.log));
+}
+
+// Memory keeps moving while a run works: the figures printed are the very
+// ones the verdict compares, so the report never contradicts itself.
+TEST(EngineWorkingSetRun, ReportPrintsTheSnapshotsItCompares) {
+    struct Case { std::vector<PhysMemSnapshot> snaps; const char* before; const char* after; const char* verdict; };
+    const Case cases[] = {
+        {{Snap(32000, 23568, 26), Snap(32000, 23442, 26), Snap(32000, 23489, 26), Snap(32000, 23489, 26)},
+         "Available: 23568 MB", "Available: 23442 MB", "No significant change"},
+        {{Snap(32000, 100, 99), Snap(32000, 5000, 84), Snap(32000, 90, 99), Snap(32000, 80, 99)},
+         "Available: 100 MB", "Available: 5000 MB", "Optimization successful (+4900 MB free)"},
+    };
+    for (const Case& c : cases) {
+        CFakeSystem sys;
+        sys.snapshots = c.snaps;
+        RunWorkingSetOptimization(sys, sys, EnglishText);
+        const std::string log = A(sys.log);
+        const size_t before = log.find("BEFORE"), after = log.find("AFTER");
+        ASSERT_NE(after, std::string::npos) << log;
+        EXPECT_EQ(log.find(c.before, before), log.find("Available", before)) << log;
+        EXPECT_EQ(log.find(c.after, after), log.find("Available", after)) << log;
+        EXPECT_NE(log.find(kSep + "\r\n" + c.verdict + "\r\n"), std::string::npos) << log;
+    }
+}
+
+// A purge the system refuses says so on its row instead of reading as done.
+TEST(EngineWorkingSetRun, StandbyRowTellsWhatBecameOfThePurge) {
+    struct Case { StandbyPurge purge; std::string tail; };
+    const Case cases[] = {
+        {StandbyPurge::Purged, ""},
+        {StandbyPurge::NotPermitted, " (not emptied: administrator rights needed)"},
+        {StandbyPurge::NotAvailable, " (not emptied: not supported by this system)"},
+    };
+    for (const Case& c : cases) {
+        CFakeSystem sys;
+        sys.snapshots = {Snap(100, 50, 50)};
+        sys.purge = c.purge;
+        RunWorkingSetOptimization(sys, sys, EnglishText);
+        EXPECT_NE(A(sys.log).find("\r\nEmpty Standby Cache  " + std::string(50, '.') + c.tail +
+                                  "\r\nWaiting for System  "),
+                  std::string::npos)
+            << A(sys.log);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -437,17 +438,26 @@ TEST(LangArchive, DamagedBlocks) {
     EXPECT_EQ(Str(a->Entry(0, 1)), u"Datei");
     EXPECT_EQ(Str(a->InfoText(25)), u"x\r\ny\r\n\r\nLangName=");
 
-    // A cut or corrupted stream still loads as damaged text; lookups stay safe.
+    // A cut or corrupted stream decodes to damaged text: it loads, lookups
+    // stay safe, and the archive does not count as complete.
     std::vector<uint8_t> corrupt = good;
     for (size_t i = 40; i < corrupt.size(); i += 37) corrupt[i] ^= 0x5A;
+    std::vector<uint8_t> firstByte = good;
+    firstByte[4] ^= 0x01;
+    std::vector<uint8_t> sizeZero = good;
+    std::fill(sizeZero.begin(), sizeZero.begin() + 4, 0);
     const std::vector<uint8_t> damaged[] = {
         std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2),
         std::vector<uint8_t>(good.begin(), good.begin() + 4),
         corrupt,
+        firstByte,
+        sizeZero,
     };
     for (const auto& block : damaged) {
+        SCOPED_TRACE(testing::Message() << "case " << (&block - damaged));
         auto d = std::make_unique<CLangArchive>();
         ASSERT_TRUE(d->LoadBlock(block.data(), block.size()));
+        EXPECT_FALSE(d->Complete());
         EXPECT_LE(d->LanguageCount(), CLangArchive::kMaxLanguages);
         for (int lang = -1; lang <= d->LanguageCount(); ++lang) {
             d->SetCurrentIndex(lang);
@@ -455,6 +465,50 @@ TEST(LangArchive, DamagedBlocks) {
             ASSERT_NE(d->NativeName(), nullptr);
         }
         for (int id = 0; id < 128; ++id) ASSERT_NE(d->InfoText(id), nullptr);
+    }
+    EXPECT_TRUE(a->Complete());
+}
+
+// Decoded text that lacks a part the program cannot start without.
+TEST(LangArchive, TextWithoutMarkInfoOrEnglishIsDamaged) {
+    const std::u16string info = u"##\r\n19=Prod 1.0\r\n";
+    const std::u16string licences = u"##\r\nEN\r\n##\r\nDE\r\n";
+    const std::u16string german = u"##=German\tDeutsch\r\n1=Datei\r\n";
+    const std::u16string english = u"##=English\tEnglisch\r\n1=File\r\n";
+    struct Case {
+        const char* label;
+        std::u16string text;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"complete", u"\uFEFF" + info + licences + german + english + u"##\r\n", true},
+        {"no byte-order mark", info + licences + german + english + u"##\r\n", false},
+        {"byte-swapped mark", u"\uFFFE" + info + licences + german + english + u"##\r\n", false},
+        {"no info section", u"\uFEFF", false},
+        {"info section without a text", u"\uFEFF##\r\ncomment\r\n" + licences + german + english + u"##\r\n",
+         false},
+        {"German only", u"\uFEFF" + info + licences + german, false},
+        {"English section without a text", u"\uFEFF" + info + licences + german + u"##=English\r\n[INFO]\r\n##\r\n",
+         false},
+        {"empty", u"", false},
+    };
+    for (const Case& c : cases) {
+        auto a = std::make_unique<CLangArchive>();
+        ASSERT_TRUE(a->LoadText(c.text.data(), c.text.size())) << c.label;
+        EXPECT_EQ(a->Complete(), c.complete) << c.label;
+        const std::vector<uint8_t> block = Compress(c.text);
+        ASSERT_TRUE(a->LoadBlock(block.data(), block.size())) << c.label;
+        EXPECT_EQ(a->Complete(), c.complete) << c.label;
+    }
+}
+
+TEST(LangArchive, DeclaredSizeIsCappedAtSixteenMebibytes) {
+    EXPECT_EQ(CLangArchive::kMaxDeclaredSize, 16u << 20);
+    for (uint32_t declared : {(16u << 20) + 2, 0x40000000u, 0xFFFFFFFEu}) {
+        uint8_t block[16] = {};
+        std::memcpy(block, &declared, 4);
+        auto a = std::make_unique<CLangArchive>();
+        EXPECT_FALSE(a->LoadBlock(block, sizeof block)) << declared;
     }
 }
 

@@ -41,6 +41,11 @@ TEST(SettingsRules, FoldersAreTerminatedCollapsedAndLowerCased) {
         {u"C:\\Users\\Me\\Temp\\", u"c:\\users\\me\\temp\\"},
         {u"C:\\\\Users\\\\\\Me\\\\", u"c:\\users\\me\\"},
         {u"", u"\\"},
+        // A network share and a long-path prefix keep their leading pair.
+        {u"\\\\Server\\Share\\Tools", u"\\\\server\\share\\tools\\"},
+        {u"\\\\\\Server\\\\Share", u"\\\\server\\share\\"},
+        {u"\\\\?\\C:\\Long\\", u"\\\\?\\c:\\long\\"},
+        {u"\\Root", u"\\root\\"},
     };
     for (const Case& c : cases) EXPECT_EQ(NormalizeFolder(c.in), c.out);
 }
@@ -121,6 +126,56 @@ TEST(SettingsRules, EncodingDecision) {
     // An existing file that cannot be read is never rewritten, whatever it holds.
     EXPECT_EQ(DecideIniEncoding(true, false, ""), IniEncodingAction::LeaveAlone);
     EXPECT_EQ(DecideIniEncoding(false, false, ""), IniEncodingAction::CreateMarked);
+}
+
+TEST(SettingsRules, EncodingOfHandWrittenFiles) {
+    using A = IniEncodingAction;
+    struct Case {
+        const char* label;
+        std::string bytes;
+        A expect;
+    };
+    const Case cases[] = {
+        {"UTF-8 with its mark", "\xEF\xBB\xBF[Program]\r\nname=Caf\xC3\xA9\r\n", A::ConvertUtf8},
+        {"UTF-8 mark on plain ASCII", "\xEF\xBB\xBF[Program]\r\n", A::ConvertUtf8},
+        {"UTF-8 without mark", "[Mnemora]\r\nname=Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\n", A::ConvertUtf8},
+        {"cp1252, not UTF-8", "[Mnemora]\r\nname=Caf\xE9\r\n", A::ConvertAnsi},
+        {"cp1252 that starts like UTF-8", "name=\xC3\x28\r\n", A::ConvertAnsi},
+        {"overlong UTF-8 is no UTF-8", "name=\xC0\xAF\r\n", A::ConvertAnsi},
+        {"UTF-8 surrogate is no UTF-8", "name=\xED\xA0\x80\r\n", A::ConvertAnsi},
+        {"UTF-16LE without mark", std::string("[\0P\0]\0\r\0\n\0k\0=\0\xE9\0\x2D\x4E", 18), A::AddMark},
+        {"binary", std::string("MZ\x90\0\x03\0\0\0\x04\0\0\0", 12), A::LeaveAlone},
+        {"odd length with NUL", std::string("[\0P\0]", 5), A::LeaveAlone},
+        {"UTF-16 big-endian", std::string("\xFE\xFF\0[\0P", 6), A::LeaveAlone},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecideIniEncoding(true, true, c.bytes), c.expect) << c.label;
+    EXPECT_TRUE(HoldsIniText(std::string("\xFF\xFE\0\0", 4)));  // marked is ours, whatever follows
+    EXPECT_FALSE(HoldsIniText(std::string("\x7F" "ELF\x02\x01\x01\0", 8)));
+    EXPECT_TRUE(HoldsIniText("[Program]\r\n"));
+}
+
+TEST(SettingsRules, Utf8ToUtf16DropsTheMarkAndKeepsEveryCharacter) {
+    EXPECT_EQ(Utf8ToUtf16("\xEF\xBB\xBF[Program]"), u"[Program]");
+    EXPECT_EQ(Utf8ToUtf16("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"), u"Caf\u00e9 \u20ac \U0001F600");
+    // Only the first mark goes; a bad byte becomes one replacement character.
+    EXPECT_EQ(Utf8ToUtf16("\xEF\xBB\xBF\xEF\xBB\xBFx"), u"\uFEFFx");
+    EXPECT_EQ(Utf8ToUtf16("a\xFF" "b\xE2\x82"), u"a\uFFFDb\uFFFD\uFFFD");
+    EXPECT_TRUE(IsValidUtf8(""));
+    EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
+}
+
+TEST(SettingsRules, UnmarkedUtf16NeedsPairedSurrogatesAndTextUnits) {
+    const auto u16 = [](std::u16string_view t) {
+        return std::string(reinterpret_cast<const char*>(t.data()), t.size() * 2);
+    };
+    EXPECT_TRUE(LooksLikeUnmarkedUtf16(u16(u"[Program]\r\nlng=0\r\n")));
+    EXPECT_TRUE(LooksLikeUnmarkedUtf16(u16(u"k=\u4e2d\U0001F600\r\n")));
+    EXPECT_FALSE(LooksLikeUnmarkedUtf16(u16(u"\u4e2d\u6587")));             // nothing in the ASCII range
+    EXPECT_FALSE(LooksLikeUnmarkedUtf16(u16(u"k=\xD83D\r\n")));            // lone high surrogate
+    EXPECT_FALSE(LooksLikeUnmarkedUtf16(u16(u"k=\xDE00\r\n")));            // lone low surrogate
+    EXPECT_FALSE(LooksLikeUnmarkedUtf16(u16(std::u16string(u"k=\0v", 4))));  // a NUL unit
+    EXPECT_FALSE(LooksLikeUnmarkedUtf16(u16(u"k=\x01")));                   // control character
+    EXPECT_FALSE(LooksLikeUnmarkedUtf16(""));
 }
 
 TEST(SettingsRules, Utf16LeBytesCarryTheMarkAndEveryUnit) {

@@ -183,6 +183,8 @@ TEST_F(PassWorker, PauseFreezesThePassAndResumeContinues) {
     EXPECT_TRUE(w.IsRunning());
 
     w.TogglePause();  // pressed a second time
+    // The pause is accounted for, so the speed lines can leave it out.
+    EXPECT_GE(w.PausedMs(), 550u);
     ASSERT_TRUE(WaitUntil([&] { return !w.ThreadHandle(); }, 60000));
     auto events = view.Events();
     ASSERT_GT(events.size(), frozen.size() + 2);
@@ -210,7 +212,7 @@ TEST_F(PassWorker, DueTimeWhilePausedCancelsAfterResume) {
     Sleep(100);
 
     DueTime().Schedule(0, 0);  // long past
-    EXPECT_TRUE(OnRepeatTimer([&] { w.StartOrCancelPass(); }));
+    EXPECT_TRUE(OnRepeatTimer([&] { return w.StartOrCancelPass(); }));
     EXPECT_EQ(DueTime().Get(), kNoDueTime);
     EXPECT_TRUE(w.CancelRequested());
     Sleep(200);

@@ -25,6 +25,9 @@ public:
         return s;
     }
     void Sleep(uint32_t ms) override { m_sleeps->push_back(ms); }
+    StandbyPurge PurgeStandbyList() override { return purge; }
+
+    StandbyPurge purge = StandbyPurge::Purged;
 
 private:
     std::vector<PhysMemSnapshot> m_snaps;
@@ -62,7 +65,7 @@ protected:
 TEST_F(WorkingSetRun, ReportWithEnglishTexts) {
     std::vector<uint32_t> sleeps;
     std::string log = RunToEnd(std::make_unique<CScriptedSystem>(
-        std::vector<PhysMemSnapshot>{{16000, 8000, 50}, {16000, 8000, 50}, {16000, 8500, 47}}, &sleeps));
+        std::vector<PhysMemSnapshot>{{16000, 8000, 50}, {16000, 8500, 47}}, &sleeps));
     const std::string dots(50, '.');
     EXPECT_EQ(log, kSep + "\r\n"
                    "== Memory status BEFORE optimization ===\r\n"
@@ -87,7 +90,7 @@ TEST_F(WorkingSetRun, Verdicts) {
     for (const Case& c : cases) {
         std::vector<uint32_t> sleeps;
         std::string log = RunToEnd(std::make_unique<CScriptedSystem>(
-            std::vector<PhysMemSnapshot>{{16000, c.before, 50}, {16000, c.before, 50}, {16000, c.after, 50}}, &sleeps));
+            std::vector<PhysMemSnapshot>{{16000, c.before, 50}, {16000, c.after, 50}}, &sleeps));
         EXPECT_NE(log.find("\r\n" + kSep + "\r\n" + c.verdict + "\r\n" + kSep + "\r\n\r\n"), std::string::npos)
             << c.before << " -> " << c.after << "\n" << log;
     }
@@ -129,12 +132,67 @@ TEST_F(WorkingSetRun, RealRunOnThisMachine) {
     }, 30000)) << text;
     const std::string total = "Total: " + std::to_string(ms.ullTotalPhys >> 20) + " MB\r\n";
     EXPECT_EQ(text.rfind(kSep + "\r\n== Memory status BEFORE optimization ===\r\n" + total, 0), 0u) << text;
-    EXPECT_NE(text.find("\r\nOptimizing Working Sets\r\nEmpty Standby Cache  " + std::string(50, '.') +
-                        "\r\nWaiting for System  " + std::string(50, '.') +
-                        "\r\n== Memory status AFTER optimization ===\r\n" + total),
-              std::string::npos)
-        << text;
+    // Without the privilege (or on a system without the call) the standby
+    // row says so.
+    const std::string row = "\r\nOptimizing Working Sets\r\nEmpty Standby Cache  " + std::string(50, '.');
+    const std::string next = "\r\nWaiting for System  " + std::string(50, '.') +
+                             "\r\n== Memory status AFTER optimization ===\r\n" + total;
+    const bool purged = text.find(row + next) != std::string::npos;
+    const bool refused = text.find(row + " (not emptied: administrator rights needed)" + next) != std::string::npos ||
+                         text.find(row + " (not emptied: not supported by this system)" + next) != std::string::npos;
+    EXPECT_TRUE(purged || refused) << text;
     bool success = text.find("\r\nOptimization successful (+") != std::string::npos;
     bool same = text.find("\r\nNo significant change\r\n") != std::string::npos;
     EXPECT_NE(success, same) << text;
+}
+
+namespace {
+// Attributes of a privilege in the own process token; -1 when it lacks it.
+long PrivilegeAttributes(const wchar_t* name) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return -2;
+    LUID luid{};
+    LookupPrivilegeValueW(nullptr, name, &luid);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size ? size : 1);
+    long result = -1;
+    if (GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size)) {
+        const auto* tp = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+        for (DWORD i = 0; i < tp->PrivilegeCount; ++i)
+            if (tp->Privileges[i].Luid.LowPart == luid.LowPart && tp->Privileges[i].Luid.HighPart == luid.HighPart)
+                result = static_cast<long>(tp->Privileges[i].Attributes & SE_PRIVILEGE_ENABLED);
+    }
+    CloseHandle(token);
+    return result;
+}
+}  // namespace
+
+// The purge enables the privilege it needs only for itself: afterwards the
+// token is as it was, whether the purge happened or was refused.
+TEST_F(WorkingSetRun, StandbyPurgeLeavesThePrivilegeAsItWas) {
+    const wchar_t* name = L"SeProfileSingleProcessPrivilege";
+    const long before = PrivilegeAttributes(name);
+    const StandbyPurge result = PurgeStandbyMemory();
+    EXPECT_EQ(PrivilegeAttributes(name), before) << static_cast<int>(result);
+    {
+        CPrivilegeScope scope(name);
+        if (scope.Enabled()) EXPECT_EQ(PrivilegeAttributes(name), long{SE_PRIVILEGE_ENABLED});
+    }
+    EXPECT_EQ(PrivilegeAttributes(name), before);
+}
+
+// The refused purge in the user's language, through the run's system seam.
+TEST_F(WorkingSetRun, RefusedPurgeInTheUsersLanguage) {
+    std::vector<uint32_t> sleeps;
+    auto sys = std::make_unique<CScriptedSystem>(std::vector<PhysMemSnapshot>{{100, 50, 50}}, &sleeps);
+    sys->purge = StandbyPurge::NotPermitted;
+    SetLangIndex(CLangArchive::kGerman);
+    std::string log = RunToEnd(std::move(sys));
+    SetLangIndex(CLangArchive::kEnglish);
+    // "Standby-Cache leeren  ..... (nicht geleert: Administratorrechte erforderlich)"
+    EXPECT_NE(log.find("Standby-Cache leeren  " + std::string(50, '.') +
+                       " (nicht geleert: Administratorrechte erforderlich)\r\n"),
+              std::string::npos)
+        << log;
 }

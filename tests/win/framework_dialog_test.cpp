@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/dlg_base_win.h"
+#include "framework/layout.h"
 #include "framework/wstr_win.h"
 #include "framework_test_env.h"
 #include "mainwnd/tray_icon_win.h"
@@ -328,15 +329,35 @@ TEST_F(FrameworkDialog, ZoomCommandsStopAtTheLimits) {
     EXPECT_TRUE(Launches::seen.empty());
     EXPECT_EQ(ini_.Read(L"Mnemora", L"m_zoom"), L"<none>");
     // A step in: the level is written and the program restarts itself; this
-    // launch fails, so the window stays.
+    // launch fails, so the window stays as it was: level, stored level,
+    // layout and zoom buttons.
+    HWND caption = dlg_.CaptionBar();
+    ASSERT_NE(caption, nullptr);
+    auto enabled = [&](WORD id) { return SendMessageW(caption, TB_ISBUTTONENABLED, id, 0) != 0; };
+    ASSERT_FALSE(enabled(kCmdZoomOut));
+    ASSERT_TRUE(enabled(kCmdZoomIn));
+    RECT windowBefore{}, captionBefore{};
+    GetWindowRect(hwnd_, &windowBefore);
+    GetWindowRect(caption, &captionBefore);
     SendMessageW(hwnd_, WM_COMMAND, kCmdZoomIn, 0);
-    EXPECT_EQ(ini_.Read(L"Mnemora", L"m_zoom"), L"1");
     ASSERT_EQ(Launches::seen.size(), 1u);
     EXPECT_NE(Launches::seen[0].find(L"win_tests.exe|RESTART_LOOMWISE_2018"), std::wstring::npos)
         << Narrow(Launches::seen[0]);
     EXPECT_TRUE(IsWindow(hwnd_));
     int code = -1;
     EXPECT_FALSE(TakeQuit(&code));
+    EXPECT_EQ(dlg_.ZoomLevel(), 0);
+    EXPECT_EQ(ini_.Read(L"Mnemora", L"m_zoom"), L"0");
+    EXPECT_FALSE(enabled(kCmdZoomOut));
+    EXPECT_TRUE(enabled(kCmdZoomIn));
+    // A later re-layout (a language change) keeps the level-0 geometry.
+    dlg_.ApplyTexts();
+    RECT windowAfter{}, captionAfter{};
+    GetWindowRect(hwnd_, &windowAfter);
+    GetWindowRect(caption, &captionAfter);
+    EXPECT_TRUE(EqualRect(&windowBefore, &windowAfter));
+    EXPECT_TRUE(EqualRect(&captionBefore, &captionAfter));
+    EXPECT_EQ(dlg_.CmdBar().Height(), CommandBarHeight(ZoomPercent(0) * 0.01));
 }
 
 TEST_F(FrameworkDialog, ZoomInAtTheTopLevelDoesNothingAndARestartClosesTheWindow) {

@@ -11,6 +11,7 @@
 
 #include "engine/pass_worker_win.h"
 #include "engine_win_test_util.h"
+#include "message_pump.h"
 #include "mainwnd/main_pass_view_win.h"
 #include "mainwnd/main_texts.h"
 #include "mainwnd/run_state.h"
@@ -161,6 +162,108 @@ TEST_F(MainPassView, CancelRequestedKeepsTheRunLookUntilThePassReturns) {
     ExpectLook(RunState::Idle, "after the cancelled pass");
     EXPECT_EQ(Text(kIdPassStatus), "Optimization canceled");
     EXPECT_EQ(runs.load(), 1) << "a cancelled pass still starts the working-set run";
+}
+
+// A paused flag left over from an earlier pass (with button 1130 disabled)
+// is lifted before the next start, so that pass runs instead of waiting.
+TEST_F(MainPassView, LeftOverPauseIsLiftedBeforeTheNextStart) {
+    CPassWorker worker(view, Options());
+    worker.SetPaused(true);
+    EnableWindow(GetDlgItem(dialog.hwnd, kIdStart), FALSE);
+    ASSERT_TRUE(worker.StartOrCancelPass());
+    EXPECT_FALSE(worker.IsPaused());
+    EXPECT_TRUE(Enabled(kIdStart));
+    ASSERT_TRUE(WaitUntil([&] { return atGate.load(); }));
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return !worker.ThreadHandle(); }, 30000));
+    ExpectLook(RunState::Idle, "after the pass");
+    EXPECT_EQ(Text(kIdPassStatus), "Bad bytes:0");
+}
+
+// A pause click reaching the GUI thread at each check point of a pass with
+// four helpers in turn, and once after the last one: whatever it hits, the
+// window either offers Resume or ends with an enabled Start, and the next
+// pass starts.
+TEST_F(MainPassView, PauseAtEveryCheckPointNeverStrandsTheWindow) {
+    const DWORD gui = GetCurrentThreadId();
+    constexpr UINT kPauseClick = WM_APP + 7;
+    CEvent handled;
+    std::atomic<size_t> checkPoints{0};
+    std::atomic<size_t> pauseAt{SIZE_MAX};
+    // Posts the click and waits until the GUI thread has handled it, so the
+    // pause takes hold right at this point.
+    auto click = [&] {
+        ResetEvent(handled.Get());
+        PostThreadMessageW(gui, kPauseClick, 0, 0);
+        handled.Wait(10000);
+    };
+    PassWorkerOptions o;
+    o.config = PassConfig{kBlock, int64_t{kBlock}, 64 * 1024};
+    o.config.helperThreads = 4;
+    std::atomic<size_t> queries{0};
+    o.memStatus = [&](MemStatus& s) {
+        s = MemStatus{};
+        s.PageSize = kPage;
+        s.PhysicalTotal = 1000;
+        s.PhysicalAvailable = queries++ == 0 ? 512 : 256;  // two blocks
+    };
+    o.scheduleNextPass = [] {};
+    o.atCheckPoint = [&] {
+        if (checkPoints++ == pauseAt) click();
+    };
+    std::atomic<size_t> total{0};
+    o.startWorkingSetRun = [&](ILogSink&) {
+        if (pauseAt == total) click();  // after the last check point
+    };
+    CPassWorker worker(view, std::move(o));
+
+    // Pumps until the pass is over, answering each pause the way a user
+    // would: the window must offer Resume.
+    auto runPass = [&](const char* where) {
+        SCOPED_TRACE(where);
+        queries = 0;
+        checkPoints = 0;
+        EXPECT_TRUE(worker.StartOrCancelPass());
+        const DWORD start = GetTickCount();
+        bool resumed = false;
+        while (worker.ThreadHandle() && GetTickCount() - start < 30000) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == kPauseClick && !msg.hwnd) {
+                    worker.TogglePause();
+                    handled.Set();
+                } else {
+                    DispatchMessageW(&msg);
+                }
+            }
+            if (worker.IsPaused() && worker.IsRunning() && !resumed) {
+                Sleep(20);
+                EXPECT_TRUE(Visible(kIdPause));
+                EXPECT_TRUE(Enabled(kIdPause));
+                EXPECT_EQ(Text(kIdPause), "Resume");
+                worker.TogglePause();
+                resumed = true;
+            }
+            Sleep(1);
+        }
+        ASSERT_FALSE(worker.ThreadHandle());
+        Pump(30);  // a click still queued lands after the end
+        EXPECT_FALSE(worker.IsPaused());
+        ExpectLook(RunState::Idle, "after the pass");
+        EXPECT_EQ(Text(kIdPassStatus), "Bad bytes:0");
+    };
+
+    runPass("without a pause");
+    total = checkPoints.load();
+    ASSERT_GT(total, 2u * 2 * 16);
+    for (size_t k = 0; k <= total; ++k) {
+        pauseAt = k;
+        std::string where = "pause at check point " + std::to_string(k) + " of " + std::to_string(total);
+        runPass(where.c_str());
+        if (HasFatalFailure()) return;
+    }
+    pauseAt = SIZE_MAX;
+    runPass("the next pass");
 }
 
 }  // namespace

@@ -335,3 +335,13 @@ TEST(Activation, EndAllTellsEveryAnsweringWindowToQuit) {
     ASSERT_TRUE(TakePosted(nullptr, WM_QUIT, &posted));
     EXPECT_EQ(posted.wParam, 0u);
 }
+
+// The system's message filter of an elevated window must let the activation
+// message in; without a window or a registered message there is nothing to allow.
+TEST(Activation, MessageIsAllowedThroughTheUipiFilter) {
+    ActivationMessageScope scope;
+    TestWindow wnd(nullptr, false);
+    EXPECT_TRUE(AllowActivationThroughUipi(wnd.hwnd, scope.Message()));
+    EXPECT_FALSE(AllowActivationThroughUipi(nullptr, scope.Message()));
+    EXPECT_FALSE(AllowActivationThroughUipi(wnd.hwnd, 0));
+}

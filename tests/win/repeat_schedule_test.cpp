@@ -102,7 +102,7 @@ TEST_F(RepeatTimer, NoPassStartsBeforeTheFirstOne) {
     int starts = 0;
     for (int index : {0, 1, 10}) {
         Settings::m_test_lops.Set(index);
-        EXPECT_FALSE(OnRepeatTimer([&] { ++starts; }));
+        EXPECT_FALSE(OnRepeatTimer([&] { return ++starts > 0; }));
     }
     EXPECT_EQ(starts, 0);
 }
@@ -121,7 +121,7 @@ TEST_F(RepeatTimer, PassStartSchedulesFromNow) {
         EXPECT_LE(DueTime().Get(), after + c.interval) << c.index;
         // Not due yet: the timer leaves it pending.
         int starts = 0;
-        EXPECT_FALSE(OnRepeatTimer([&] { ++starts; }));
+        EXPECT_FALSE(OnRepeatTimer([&] { return ++starts > 0; }));
         EXPECT_EQ(starts, 0);
     }
 }
@@ -135,12 +135,36 @@ TEST_F(RepeatTimer, DueTimeFiresOnceAndIsClearedBeforeTheStart) {
         ++starts;
         seenInside = DueTime().Get();
         ScheduleNextPass();
+        return true;
     }));
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(seenInside, kNoDueTime);
     EXPECT_NE(DueTime().Get(), kNoDueTime);
-    EXPECT_FALSE(OnRepeatTimer([&] { ++starts; }));
+    EXPECT_FALSE(OnRepeatTimer([&] { return ++starts > 0; }));
     EXPECT_EQ(starts, 1);
+}
+
+// The timer finds the due time while the last pass's thread is still
+// winding down: the start is refused, and the due time stays armed until a
+// later tick gets its pass going.
+TEST_F(RepeatTimer, RefusedStartKeepsTheDueTime) {
+    const int64_t due = static_cast<int64_t>(time(nullptr)) - 5;
+    DueTime().Schedule(due - 3600, 1);
+    int attempts = 0;
+    EXPECT_TRUE(OnRepeatTimer([&] {
+        ++attempts;
+        return false;  // refused
+    }));
+    EXPECT_EQ(DueTime().Get(), due);
+    EXPECT_TRUE(OnRepeatTimer([&] {
+        ++attempts;
+        ScheduleNextPass();  // this time the pass starts and sets its own
+        return true;
+    }));
+    EXPECT_EQ(attempts, 2);
+    EXPECT_GT(DueTime().Get(), due + 3000);
+    EXPECT_FALSE(OnRepeatTimer([&] { return ++attempts > 0; }));
+    EXPECT_EQ(attempts, 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <string>
 
 #include "framework/wstr_win.h"
@@ -90,6 +91,100 @@ TEST_F(TrayIconTest, WatchdogPutsALostIconBackAndNeverAfterTheEnd) {
     // Many watchdog periods later the icon is still gone.
     Pump(500);
     EXPECT_FALSE(ShellHasIcon(100));
+}
+
+// A notification area that stops answering the watchdog: the first shell call
+// from another thread than the test's hangs until released; every other call
+// succeeds at once.
+struct HangingShell {
+    static inline DWORD testThread = 0;
+    static inline HANDLE entered = nullptr;
+    static inline HANDLE release = nullptr;
+    static inline std::atomic<bool> hungCallReturned{false};
+    static inline std::atomic<int> foreignCalls{0};
+    static BOOL WINAPI Call(DWORD, PNOTIFYICONDATAW) {
+        if (GetCurrentThreadId() == testThread || foreignCalls++ > 0) return TRUE;
+        SetEvent(entered);
+        WaitForSingleObject(release, 60000);
+        hungCallReturned = true;
+        return TRUE;
+    }
+};
+
+DWORD WINAPI RemoveOnThread(void* icon) {
+    static_cast<CTrayIcon*>(icon)->Remove();
+    return 0;
+}
+
+TEST_F(TrayIconTest, HungNotificationAreaDoesNotHoldUpTheEnd) {
+    HangingShell::testThread = GetCurrentThreadId();
+    HangingShell::entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HangingShell::release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HangingShell::hungCallReturned = false;
+    HangingShell::foreignCalls = 0;
+    icon_.SetShellCall(&HangingShell::Call);
+    icon_.SetWatchdogPeriod(10);
+    icon_.AddIcon(100, u"Mnemora", true);
+    ASSERT_EQ(WaitForSingleObject(HangingShell::entered, 10000), WAIT_OBJECT_0) << "the watchdog never asked the shell";
+
+    // The end, while the watchdog's call is stuck in the shell.
+    HANDLE ender = CreateThread(nullptr, 0, RemoveOnThread, &icon_, 0, nullptr);
+    ASSERT_NE(ender, nullptr);
+    const bool ended = WaitForSingleObject(ender, 20000) == WAIT_OBJECT_0;
+    const bool stillHung = !HangingShell::hungCallReturned;
+    SetEvent(HangingShell::release);
+    WaitForSingleObject(ender, INFINITE);
+    CloseHandle(ender);
+    EXPECT_TRUE(ended) << "Remove waited for the hung shell call";
+    EXPECT_TRUE(stillHung) << "Remove returned only after the shell call did";
+
+    icon_.SetShellCall(nullptr);
+    CloseHandle(HangingShell::entered);
+    CloseHandle(HangingShell::release);
+}
+
+// A shell that takes its time: the watchdog's add is carried out only after
+// the end's delete went through, as a busy notification area may do.
+struct SlowShell {
+    static inline DWORD testThread = 0;
+    static inline HANDLE addEntered = nullptr;
+    static inline HANDLE deleted = nullptr;
+    static inline std::atomic<bool> present{false};
+    static BOOL WINAPI Call(DWORD message, PNOTIFYICONDATAW) {
+        const bool watchdog = GetCurrentThreadId() != testThread;
+        switch (message) {
+        case NIM_MODIFY: return watchdog ? FALSE : present.load();  // the watchdog finds the icon lost
+        case NIM_ADD:
+            if (watchdog) {
+                SetEvent(addEntered);
+                WaitForSingleObject(deleted, 10000);
+            }
+            present = true;
+            return TRUE;
+        case NIM_DELETE:
+            present = false;
+            SetEvent(deleted);
+            return TRUE;
+        default: return FALSE;
+        }
+    }
+};
+
+TEST_F(TrayIconTest, AnAddStillInTheShellAtTheEndIsUndone) {
+    SlowShell::testThread = GetCurrentThreadId();
+    SlowShell::addEntered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SlowShell::deleted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SlowShell::present = false;
+    icon_.SetShellCall(&SlowShell::Call);
+    icon_.SetWatchdogPeriod(10);
+    icon_.AddIcon(100, u"Mnemora", true);
+    ASSERT_TRUE(SlowShell::present);
+    ASSERT_EQ(WaitForSingleObject(SlowShell::addEntered, 10000), WAIT_OBJECT_0) << "the watchdog never re-added";
+    icon_.Remove();  // its delete lets the watchdog's add through afterwards
+    EXPECT_FALSE(SlowShell::present) << "the icon came back after the end";
+    icon_.SetShellCall(nullptr);
+    CloseHandle(SlowShell::addEntered);
+    CloseHandle(SlowShell::deleted);
 }
 
 TEST(TrayMenu, ProgramPopupIsBorrowedAndSurvivesTheMenu) {

@@ -1,0 +1,12 @@
+# Fails unless the exe carries the key table INC exactly when EXPECT is ON.
+file(READ ${INC} inc)
+string(REGEX MATCHALL "0x[0-9a-f][0-9a-f]" bytes "${inc}")
+string(REPLACE "0x" "" bytes "${bytes}")
+string(REPLACE ";" "" key "${bytes}")
+file(READ ${EXE} exe HEX)
+string(FIND "${exe}" "${key}" pos)
+if(EXPECT AND pos EQUAL -1)
+  message(FATAL_ERROR "${EXE} does not carry the key of ${INC}")
+elseif(NOT EXPECT AND NOT pos EQUAL -1)
+  message(FATAL_ERROR "${EXE} carries the key of ${INC}")
+endif()

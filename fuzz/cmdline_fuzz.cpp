@@ -1,0 +1,61 @@
+// Arbitrary command lines and executable names through the tokeniser and the
+// start-mode decisions: the entries stay inside the line, at most 256 of
+// them, and the decisions agree with each other.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "app/cmdline.h"
+#include "app/startup_mode.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+}  // namespace
+
+// Input: one byte with the length of the executable's name in UTF-16 units,
+// then UTF-16LE units: the name, then the command line.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > (1 << 16)) return 0;
+    const size_t nameUnits = data[0] % 64;
+    std::u16string units((size - 1) / 2, u'\0');
+    if (!units.empty()) std::memcpy(units.data(), data + 1, units.size() * 2);
+    const size_t split = nameUnits < units.size() ? nameUnits : units.size();
+    const std::u16string exeName = units.substr(0, split);
+    const std::u16string line = units.substr(split);
+
+    for (char16_t sep : {u':', u'='}) {
+        CmdLineArgs args;
+        const size_t n = args.Tokenize(line, sep);
+        Check(n == args.Count() && n <= CmdLineArgs::kMaxEntries);
+        for (size_t i = 0; i < n; ++i) {
+            const std::u16string_view key = args.Key(i);
+            Check(key.size() <= line.size());
+            Check(key.find(u'"') == std::u16string_view::npos);
+            if (auto v = args.Value(i)) Check(v->size() <= line.size());
+            Check(args.HasFlag(key, false) && args.HasFlag(key, true));
+        }
+        (void)args.GetValue(u"-ini");
+        (void)args.Key(n);  // past the end: empty, never out of bounds
+    }
+
+    const StartMode mode = DecideStartMode(line, exeName);
+    if (mode == StartMode::Restart) Check(line == kRestartMarker);
+    if (mode == StartMode::MiniBrowser) Check(line == kMiniBrowserMarker);
+    if (mode == StartMode::AutoupdateService) Check(line == kAutoupdateServiceMarker);
+    if (mode == StartMode::UpdateHandover) Check(LowerAscii(exeName).find(u"_autoupdate") != std::u16string::npos);
+
+    AppState state;
+    ApplyCommandTokens(line, state);
+    ApplyInstallerFileName(exeName, state);
+    const InstallerRun run = ChooseInstallerRun(state);
+    Check((run == InstallerRun::Installer) == state.InstallMode);
+    Check(run != InstallerRun::None || (!state.UninstallMode && !state.PortableInstallMode));
+    Check(state.IniPath.size() <= line.size() && state.UninstallPath.size() <= line.size());
+    if (StartsHidden(line, state.StartToTrayToken)) Check(state.StartToTrayToken || line.size() <= 4);
+    return 0;
+}

@@ -1,0 +1,234 @@
+#include "autoupdate/handover_win.h"
+
+#include <vector>
+
+#include "app/cmdline.h"
+#include "app/startup_mode.h"
+#include "autoupdate/autoupdate_win.h"
+#include "autoupdate/handover_rules.h"
+#include "autoupdate/update_download_win.h"
+#include "autoupdate/update_host_win.h"
+#include "autoupdate/update_rules.h"
+#include "framework/launcher_win.h"
+#include "framework/wstr_win.h"
+#include "installer/script_runner_win.h"
+#include "installer/self_delete_script.h"
+#include "lang/lang_archive.h"
+
+namespace {
+
+class CHandle {
+public:
+    explicit CHandle(HANDLE h = nullptr) : h_(h) {}
+    ~CHandle() {
+        if (h_) CloseHandle(h_);
+    }
+    CHandle(CHandle&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+    CHandle(const CHandle&) = delete;
+    CHandle& operator=(const CHandle&) = delete;
+    HANDLE Get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+// The long form, so two spellings of one file compare equal.
+std::wstring Canonical(const std::wstring& path) {
+    wchar_t buf[32768];
+    const DWORD n = GetLongPathNameW(path.c_str(), buf, 32768);
+    return n > 0 && n < 32768 ? std::wstring(buf, n) : path;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return lstrcmpiW(Canonical(a).c_str(), Canonical(b).c_str()) == 0;
+}
+
+std::wstring ImageOf(HANDLE process) {
+    wchar_t buf[32768];
+    DWORD n = 32768;
+    return QueryFullProcessImageNameW(process, 0, buf, &n) ? std::wstring(buf, n) : std::wstring();
+}
+
+struct EndSearch {
+    UINT message;
+    std::wstring exePath;
+    std::vector<HWND> windows;
+    std::vector<CHandle> processes;
+};
+
+BOOL CALLBACK VisitInstance(HWND hwnd, LPARAM param) {
+    auto* s = reinterpret_cast<EndSearch*>(param);
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(hwnd, s->message, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 1000, &result) ||
+        result != s->message)
+        return TRUE;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == GetCurrentProcessId()) return TRUE;
+    CHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
+    if (!process.Get() || !SamePath(ImageOf(process.Get()), s->exePath)) return TRUE;
+    s->windows.push_back(hwnd);
+    s->processes.push_back(std::move(process));
+    return TRUE;
+}
+
+bool IsExistingFile(const std::wstring& path) {
+    const DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Whether the file can be opened for writing now (not read-only, not in use).
+bool CanWrite(const std::wstring& path) {
+    // An administrator may open a read-only file for writing; the attribute still says no.
+    const DWORD a = GetFileAttributesW(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_READONLY)) return false;
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(f);
+    return true;
+}
+
+std::wstring UniqueSuffix() {
+    wchar_t buf[40];
+    wsprintfW(buf, L".%08lx%08lx.old", GetCurrentProcessId(), GetTickCount());
+    return buf;
+}
+
+std::wstring WindowsFolder() {
+    wchar_t buf[MAX_PATH];
+    const UINT n = GetSystemWindowsDirectoryW(buf, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(buf, n) : std::wstring();
+}
+
+void StartThroughExplorer(const std::wstring& path) {
+    const std::wstring windows = WindowsFolder();
+    if (windows.empty()) return;
+    LaunchRecord r;
+    r.verb = L"open";
+    r.file = windows + L"\\explorer.exe";
+    r.parameters = L"\"" + path + L"\"";
+    r.show = SW_SHOW;
+    Launcher().Start(r);
+}
+
+}  // namespace
+
+int EndInstancesRunningFrom(UINT message, const std::wstring& exePath, DWORD waitMs) {
+    if (message == 0) return 0;
+    EndSearch s{message, exePath, {}, {}};
+    EnumWindows(VisitInstance, reinterpret_cast<LPARAM>(&s));
+    for (HWND w : s.windows) SendMessageTimeoutW(w, message, message, message, SMTO_BLOCK, 5000, nullptr);
+    const DWORD start = GetTickCount();
+    for (const CHandle& p : s.processes) {
+        const DWORD spent = GetTickCount() - start;
+        WaitForSingleObject(p.Get(), spent < waitMs ? waitMs - spent : 0);
+    }
+    return static_cast<int>(s.windows.size());
+}
+
+bool ReplaceExecutable(const std::wstring& target, const std::wstring& source, const std::wstring& backup) {
+    if (!CanWrite(target)) return false;
+    if (!CopyFileW(target.c_str(), backup.c_str(), FALSE)) return false;
+    const std::wstring fresh = target + L".new";
+    if (!CopyFileW(source.c_str(), fresh.c_str(), TRUE)) return false;
+    // A running or mapped exe can be renamed though not overwritten.
+    const std::wstring aside = target + UniqueSuffix();
+    if (!MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(fresh.c_str());
+        return false;
+    }
+    if (!MoveFileExW(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        DeleteFileW(fresh.c_str());
+        return false;
+    }
+    DeleteFileW(aside.c_str());
+    return true;
+}
+
+namespace {
+
+// The private folder the updater made for the download: directly in the
+// temporary folder, named like CreatePrivateFolder's folders, holding the copy
+// under the download's name. Its script then removes the folder, too.
+bool IsDownloadFolder(const std::wstring& folder, const std::wstring& temp, const std::wstring& self) {
+    std::wstring t = temp;
+    if (!t.empty() && t.back() == L'\\') t.pop_back();
+    const std::wstring name = folder.substr(folder.find_last_of(L'\\') + 1);
+    return lstrcmpiW(FolderOf(folder).c_str(), t.c_str()) == 0 && name.rfind(L"Mnemora-", 0) == 0 &&
+           lstrcmpiW(self.substr(self.find_last_of(L'\\') + 1).c_str(), kDownloadName) == 0;
+}
+
+// Writes and starts the script in folder; removes the folder again on failure when it was made for it.
+bool StartScriptIn(const std::wstring& folder, const std::wstring& self, bool madeForIt) {
+    const std::u16string name = SelfDeleteScriptName(ExeFileName(Us(self)));
+    SelfDeleteScriptPlan plan;
+    plan.waitFor = Us(self);
+    plan.script = Us(folder) + u"\\" + name;
+    plan.removeFolder = Us(folder);
+    const std::u16string script = BuildSelfDeleteScript(plan);
+    if (!script.empty() && WriteAndStartScript(folder, Ws(name), script)) return true;
+    if (madeForIt) {
+        DeleteFileW((folder + L"\\" + Ws(name)).c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
+    return false;
+}
+
+}  // namespace
+
+bool WriteHandoverScript() {
+    IUpdateHost& host = UpdateHost();
+    const std::wstring self = host.ExePath();
+    const std::wstring temp = host.TempFolder();
+    if (self.empty() || temp.empty()) return false;
+    // The script is written as a new file (never over a planted one), so the
+    // download's own private folder serves; anywhere else it gets a fresh one.
+    if (IsDownloadFolder(FolderOf(self), temp, self) && StartScriptIn(FolderOf(self), self, false)) return true;
+    const std::wstring folder = CreatePrivateFolder(temp);
+    return !folder.empty() && StartScriptIn(folder, self, true);
+}
+
+bool RunUpdateHandover(std::u16string_view commandLine) {
+    IUpdateHost& host = UpdateHost();
+    const std::wstring self = host.ExePath();
+    if (LowerAscii(ExeFileName(Us(self))).find(u"_autoupdate") == std::u16string::npos) return false;
+    // Hold no folder open that the script must remove.
+    const std::wstring temp = host.TempFolder();
+    if (!temp.empty()) SetCurrentDirectoryW(temp.c_str());
+
+    CmdLineArgs args;
+    args.Tokenize(commandLine, u'=');
+    const std::wstring path = Ws(args.GetValue(u"Path").value_or(u""));
+    const std::u16string oldVersion(args.GetValue(u"Version").value_or(u""));
+    const bool versionOk = IsVersionText(oldVersion);
+    const bool pathOk = IsHandoverTargetPath(Us(path)) && IsExistingFile(path) && !SamePath(path, self);
+    if (!versionOk) host.Message(GetActiveWindow(), L"Bad-Autoupdate-1", nullptr, MB_OK);
+    if (!pathOk) host.Message(GetActiveWindow(), L"Bad-Autoupdate-2", nullptr, MB_OK);
+
+    if (versionOk && pathOk) {
+        const std::wstring backup = Ws(HandoverBackupPath(Us(path), oldVersion));
+        const std::u16string newVersion = RunningVersionText();
+        const HandoverQuestion q = BuildHandoverQuestion(oldVersion, newVersion, Us(path), Us(backup));
+        const std::wstring caption = Ws(q.caption);
+        if (host.Message(nullptr, Ws(q.text), caption.c_str(), MB_YESNOCANCEL | MB_TOPMOST) == IDYES) {
+            const UINT message = RegisterWindowMessageW(W(kProduct));
+            EndInstancesRunningFrom(message, path, 10000);
+            // An ended process may hold its exe a moment longer; each failed try changes nothing.
+            bool replaced = ReplaceExecutable(path, self, backup);
+            for (int attempt = 0; !replaced && attempt < 20; ++attempt) {
+                Sleep(250);
+                replaced = ReplaceExecutable(path, self, backup);
+            }
+            if (!replaced)
+                host.Message(nullptr, Ws(LangText(kTextUpdateNotInstalled)) + L"\n\n" + path, caption.c_str(),
+                             MB_OK | MB_ICONERROR | MB_TOPMOST);
+        }
+    }
+    // Whatever the answer, the program at Path runs again, new or old.
+    if (pathOk) StartThroughExplorer(path);
+    WriteHandoverScript();
+    PostQuitMessage(0);
+    return true;
+}
