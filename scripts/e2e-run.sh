@@ -19,6 +19,20 @@ if [ "${MNEMORA_KEEP_SHOTS:-0}" != 1 ]; then
   rm -f "$shots"/*.bmp "$shots"/*.png
 fi
 rm -rf "$build/e2e-work"
+# The program's traces in the shared prefix: its Run value, its INI in the
+# application-data folder (where a copy without an INI beside it keeps its
+# settings), shortcuts. Removed before the run (an earlier one may have been
+# interrupted) and after it.
+remove_traces() {
+  "$MN_WINE" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Mnemora /f \
+    >/dev/null 2>&1 9>&- || true
+  local user
+  for user in "$WINEPREFIX"/drive_c/users/*/; do
+    rm -f "$user"AppData/Roaming/Mnemora/Mnemora.ini "$user"Desktop/Mnemora.lnk
+    rmdir "$user"AppData/Roaming/Mnemora 2>/dev/null || true
+  done
+}
+remove_traces
 
 # A German locale of our own (no system locale needed), for the test of a
 # first start on a German system. Wine takes the user locale from the Unix
@@ -34,6 +48,7 @@ fi
 
 mn_run_wait "$here/wine-run.sh" "$@"
 rc=$MN_RC
+remove_traces
 
 # Lists the pictures of this run (the driver writes each as a fresh BMP).
 convert_shots() {

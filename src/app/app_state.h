@@ -23,6 +23,11 @@ struct AppState {
     bool UninstallMode = false;
     bool PortableInstallMode = false;
     std::u16string UninstallPath;          // "-?UNPATH:" value
+
+    // Autostart and administrator rights
+    bool AutostartEnabled = false;         // this user's Run value exists
+    int IsAdminCache = -1;                 // IsAdminHklm: -1 until asked, then 0 or 1
+    int IsAdminHkcrCache = -1;             // IsAdminHkcr: the same
 };
 
 AppState& App();

@@ -14,6 +14,7 @@
 #include "app/standins_win.h"
 #include "app/startup_mode.h"
 #include "autoupdate/handover_win.h"
+#include "framework/system_library_win.h"
 #include "framework/theme_colors.h"
 #include "framework/theme_win.h"
 #include "framework/wstr_win.h"
@@ -88,7 +89,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     app.Instance = instance;
     OleInitialize(nullptr);
     // Not every system has it; the library stays loaded for the run.
-    if (HMODULE user32 = LoadLibraryW(L"user32.dll")) {
+    if (HMODULE user32 = LoadSystemLibrary(L"user32.dll")) {
         using SetDpiAwareFn = BOOL(WINAPI*)();
         if (auto fn = reinterpret_cast<SetDpiAwareFn>(
                 reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware"))))

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "framework/system_library_win.h"
 #include "framework/wstr_win.h"
 
 namespace {
@@ -29,7 +30,7 @@ int LocaleInt(LCID locale, LCTYPE type) {
 
 void ResolvePerformanceInfo() {
     if (g_getPerformanceInfo.load()) return;
-    HMODULE psapi = LoadLibraryA("PSAPI.dll");
+    HMODULE psapi = LoadSystemLibrary(L"PSAPI.dll");
     if (!psapi) return;
     g_getPerformanceInfo.store(
         reinterpret_cast<GetPerformanceInfoFn>(reinterpret_cast<void*>(GetProcAddress(psapi, "GetPerformanceInfo"))));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/gdi_win.h"
+#include "framework/menu_icon_sink_win.h"
 
 // Item data of every converted popup item, owned by the bar.
 struct MenuItemRecord {
@@ -28,7 +29,7 @@ struct MenuItemRecord {
     HMENU menu = nullptr;  // the popup the item is in
 };
 
-class CWinCmdBar {
+class CWinCmdBar : public IMenuIconSink {
 public:
     // Button n of the menu toolbar has command id 40000 + n.
     static constexpr UINT kFirstItemCommand = 40000;
@@ -44,7 +45,7 @@ public:
     static constexpr LPARAM kBarCommandTag = static_cast<LPARAM>(0xAFFE0000u);
 
     CWinCmdBar();
-    virtual ~CWinCmdBar();
+    ~CWinCmdBar() override;
     CWinCmdBar(const CWinCmdBar&) = delete;
     CWinCmdBar& operator=(const CWinCmdBar&) = delete;
 
@@ -77,7 +78,7 @@ public:
     // Font for popup items and its description (not owned); the bold form follows it.
     void SetMenuFont(HFONT font, const LOGFONTW& logFont);
     // Enters an icon for a command; returns the command id, 0 when nothing was entered.
-    UINT AddIcon(HICON icon, UINT commandId);
+    UINT AddIcon(HICON icon, UINT commandId) override;
     // Index of the command's first icon, -1 when it has none.
     int IconIndex(UINT commandId) const;
     HIMAGELIST ImageList() const { return imageList_.Get(); }

@@ -1,7 +1,5 @@
 #include "framework/dlg_base_win.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -12,7 +10,8 @@
 #include "app/startup_mode.h"
 #include "framework/icon_loader_win.h"
 #include "framework/layout.h"
-#include "framework/shell_standins_win.h"
+#include "framework/exe_path_win.h"
+#include "framework/launch_win.h"
 #include "framework/theme_win.h"
 #include "framework/title.h"
 #include "framework/tooltip_text.h"
@@ -22,6 +21,8 @@
 #include "lang/lang_menu.h"
 #include "lang/translation_win.h"
 #include "mainwnd/tray_icon_win.h"
+#include "settings/admin_test_win.h"
+#include "settings/autostart_win.h"
 #include "settings/ini_settings_win.h"
 #include "settings/setting_keys.h"
 #include "settings/setting_win.h"
@@ -46,15 +47,6 @@ std::vector<PendingDialog>& CreationList() {
 
 SharedCommandHandler g_sharedHandler = nullptr;
 
-bool ShellLaunch(const wchar_t* file, const wchar_t* parameters) {
-    SHELLEXECUTEINFOW sei{};
-    sei.cbSize = sizeof(sei);
-    sei.lpFile = file;
-    sei.lpParameters = parameters;
-    sei.nShow = SW_SHOWNORMAL;
-    return ShellExecuteExW(&sei) != FALSE;
-}
-ProcessLauncher g_launcher = ShellLaunch;
 
 // Messages whose answer is the dialog procedure's return value itself rather
 // than DWLP_MSGRESULT.
@@ -112,8 +104,6 @@ RECT DialogItemRect(HWND parent, int id) {
 }
 
 void SetSharedCommandHandler(SharedCommandHandler handler) { g_sharedHandler = handler; }
-
-void SetProcessLauncher(ProcessLauncher launcher) { g_launcher = launcher ? launcher : ShellLaunch; }
 
 CDlgBase::CDlgBase() = default;
 
@@ -407,11 +397,9 @@ void CDlgBase::ChangeZoom(int step) {
     UpdateCaptionBar();
 }
 
-bool CDlgBase::RestartSelf() {
-    const std::wstring exe = OwnExePath();
+bool CDlgBase::RestartSelf(const wchar_t* verb) {
     // The settings file of this run goes along, or a change made under "-ini:" would not stick.
-    const std::wstring parameters = Ws(RestartParameters(App().IniPath));
-    if (!g_launcher(exe.c_str(), parameters.c_str())) return false;
+    if (!Launch(ExePath(), Ws(RestartParameters(App().IniPath)), verb)) return false;
     CloseApp(false);
     return true;
 }
@@ -428,8 +416,10 @@ void CDlgBase::OnWindowDestroyed() {}
 void CDlgBase::ExtendProgramMenu(HMENU) {}
 void CDlgBase::OnTimer(UINT_PTR) {}
 
+bool CDlgBase::AutostartOn() const { return App().AutostartEnabled; }
+
 void CDlgBase::SetAutostartState(bool on) {
-    autostartOn = on;
+    App().AutostartEnabled = on;
     if (HWND check = GetDlgItem(window, kIdAutostartCheck))
         SendMessageW(check, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
     UpdateCaptionBar();
@@ -458,10 +448,10 @@ LRESULT CDlgBase::OnInitDialog() {
             ApplyTemplateZoom(window, templateData, templateSize, ZoomPercent(zoomLevel));
         CenterOverOwner(window, nullptr);
     }
-    // 2. Autostart state.
-    autostartOn = QueryAutostartStandIn(App().ProductName);
+    // 2. Autostart state; the value follows this copy when it has moved.
+    App().AutostartEnabled = AutostartRefresh(Ws(App().ProductName), false);
     if (HWND check = GetDlgItem(window, kIdAutostartCheck))
-        SendMessageW(check, BM_SETCHECK, autostartOn ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageW(check, BM_SETCHECK, AutostartOn() ? BST_CHECKED : BST_UNCHECKED, 0);
     // 3. Language.
     SetLangIndex(CIniSettings::ReadInt(CIniSettings::kProgram, W(kKeyLanguage), LangIndex()));
     // 4.
@@ -549,7 +539,7 @@ void CDlgBase::SetStatusLinkTarget(HFONT font) {
 
 std::u16string CDlgBase::WindowTitle() const {
     TitleFacts facts;
-    facts.admin = IsProcessAdminStandIn();
+    facts.admin = IsAdminHklm();
     facts.process64 = Is64BitProcess();
     facts.wow64 = !facts.process64 && RunsUnderWow64();
     facts.portable = CIniSettings::IsPortable();
@@ -633,7 +623,7 @@ void CDlgBase::LayoutBars() {
 
 void CDlgBase::UpdateCaptionBar() {
     if (!captionBar) return;
-    SendMessageW(captionBar, TB_CHANGEBITMAP, kIdAutostartCheck, MAKELPARAM(autostartOn ? 6 : 4, 0));
+    SendMessageW(captionBar, TB_CHANGEBITMAP, kIdAutostartCheck, MAKELPARAM(AutostartOn() ? 6 : 4, 0));
     SendMessageW(captionBar, TB_ENABLEBUTTON, kCmdZoomOut, MAKELPARAM(zoomLevel > kMinZoomLevel, 0));
     SendMessageW(captionBar, TB_ENABLEBUTTON, kCmdZoomIn, MAKELPARAM(zoomLevel < kMaxZoomLevel, 0));
 }

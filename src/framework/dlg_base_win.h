@@ -26,11 +26,6 @@ class CIconLoader;
 using SharedCommandHandler = bool (*)(CDlgBase& dlg, WPARAM wParam, LPARAM lParam);
 void SetSharedCommandHandler(SharedCommandHandler handler);
 
-// Starts a program (RestartSelf's launch); true when it started. Replaceable
-// so tests can watch a restart without starting anything.
-using ProcessLauncher = bool (*)(const wchar_t* file, const wchar_t* parameters);
-void SetProcessLauncher(ProcessLauncher launcher);
-
 // Commands and codes the framework answers.
 inline constexpr UINT kTrayCallbackMessage = WM_APP + 100;  // 32868
 inline constexpr WORD kCmdAlwaysOnTop = 32905;
@@ -96,8 +91,10 @@ public:
     void LayoutBars();
     // Autostart image and zoom limits on the caption toolbar.
     void UpdateCaptionBar();
-    // Starts the own executable again with the restart marker; on success closes this instance.
-    bool RestartSelf();
+    // Starts the own executable again with the restart marker (elevated with
+    // the verb "runas"); on success closes this instance. The marker lets the
+    // new copy start while this one still holds the single-instance mutex.
+    bool RestartSelf(const wchar_t* verb = nullptr);
     // The framework's part of the command dispatch (zoom, exit, bring to front); true when handled.
     bool DispatchCommand(WPARAM wParam, LPARAM lParam);
     // Hides the window to the notification area (Esc, close box, To-Tray).
@@ -107,7 +104,7 @@ public:
     UINT TemplateId() const { return templateId; }
     // Zoom level read at initialisation (0..4).
     int ZoomLevel() const { return zoomLevel; }
-    bool AutostartOn() const { return autostartOn; }
+    bool AutostartOn() const;
     // The autostart state after the check box or its button changed it.
     void SetAutostartState(bool on);
     CWinCmdBar& CmdBar() { return cmdBar; }
@@ -144,7 +141,6 @@ protected:
     std::unique_ptr<CIconLoader> iconLoader;
 
     int zoomLevel = 0;
-    bool autostartOn = false;
     bool hotkeyFeature = false;  // the Hotkey item of the Program menu
     std::u16string uninstallCommand;  // registration test of the uninstall item
 

@@ -6,6 +6,7 @@
 
 #include "framework/dlg_base_win.h"
 #include "framework/gdi_win.h"
+#include "framework/system_library_win.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ using DrawRectRectFn = GpStatus(WINAPI*)(GpGraphics*, GpImage*, INT, INT, INT, I
 using CreateAttributesFn = GpStatus(WINAPI*)(GpImageAttributes**);
 using SetColorMatrixFn = GpStatus(WINAPI*)(GpImageAttributes*, int, BOOL, const void*, const void*, int);
 
-HMODULE LoadImagingLibrary() { return LoadLibraryW(L"gdiplus.dll"); }
+HMODULE LoadImagingLibrary() { return LoadSystemLibrary(L"gdiplus.dll"); }
 ImagingLibraryLoader g_imagingLoader = &LoadImagingLibrary;
 
 class CGdiPlus {

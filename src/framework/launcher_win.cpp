@@ -14,7 +14,8 @@ FARPROC Kernel32Proc(const char* name) {
 bool StartShell(const LaunchRecord& r) {
     SHELLEXECUTEINFOW sei{};
     sei.cbSize = sizeof(sei);
-    sei.fMask = SEE_MASK_NOASYNC;
+    // Failures stay silent: a tool that cannot start simply does not start.
+    sei.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
     sei.hwnd = r.owner;
     sei.lpVerb = r.verb.empty() ? nullptr : r.verb.c_str();
     sei.lpFile = r.file.c_str();

@@ -1,5 +1,5 @@
 // The icons beside the menu items, loaded once on the icon-loader thread.
-#include "framework/dlg_base_win.h"
+#include "framework/menu_icon_sink_win.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "framework/dlg_base_win.h"
+#include "framework/exe_path_win.h"
 #include "framework/gdi_win.h"
 
 namespace {
@@ -32,20 +34,13 @@ HICON ExecutableIcon(const std::wstring& path) {
     return large;
 }
 
-std::wstring SystemFolderFile(const wchar_t* name) {
-    wchar_t dir[MAX_PATH] = {};
-    const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return name;
-    return std::wstring(dir) + L"\\" + name;
-}
-
 std::wstring ProgramFilesFile(const wchar_t* tail) {
     wchar_t dir[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, dir))) return {};
     return std::wstring(dir) + tail;
 }
 
-void Enter(CWinCmdBar& bar, HICON icon, std::initializer_list<UINT> commands) {
+void Enter(IMenuIconSink& bar, HICON icon, std::initializer_list<UINT> commands) {
     if (!icon) return;
     for (UINT id : commands) bar.AddIcon(icon, id);
 }
@@ -54,7 +49,10 @@ void Enter(CWinCmdBar& bar, HICON icon, std::initializer_list<UINT> commands) {
 
 void CDlgBase::LoadMenuIcons() {
     Sleep(100);
-    CWinCmdBar& bar = cmdBar;
+    LoadMenuIconTable(cmdBar, captionImageList.Get());
+}
+
+void LoadMenuIconTable(IMenuIconSink& bar, HIMAGELIST captionImages) {
     HMODULE shell = GetModuleHandleW(L"shell32.dll");
     auto shellIcons = [&](int resource, std::initializer_list<UINT> commands) {
         CIconHandle icon(LoadShellIcon(shell, resource));
@@ -65,8 +63,8 @@ void CDlgBase::LoadMenuIcons() {
     shellIcons(265, {32817, 32818});
     shellIcons(14, {33206, 44992, 32914, 32821, 32913});
     shellIcons(1001, {32915});
-    if (captionImageList) {
-        CIconHandle icon(ImageList_GetIcon(captionImageList.Get(), 0, ILD_NORMAL));
+    if (captionImages) {
+        CIconHandle icon(ImageList_GetIcon(captionImages, 0, ILD_NORMAL));
         Enter(bar, icon.Get(), {1132});
     }
     CIconHandle notepad(ExecutableIcon(SystemFolderFile(L"notepad.exe")));

@@ -12,6 +12,7 @@
 #include "framework/cmdbar_win.h"
 #include "framework/dlg_base_win.h"
 #include "framework/gdi_win.h"
+#include "framework/system_library_win.h"
 #include "framework/theme_colors.h"
 
 namespace {
@@ -197,12 +198,8 @@ using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
 
 // Loaded once, from the system folder only, and kept.
 SetWindowThemeFn SetWindowThemeEntry() {
-    static SetWindowThemeFn fn = [] () -> SetWindowThemeFn {
-        wchar_t dir[MAX_PATH] = {};
-        const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) return nullptr;
-        const std::wstring path = std::wstring(dir) + L"\\UxTheme.dll";
-        HMODULE lib = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    static SetWindowThemeFn fn = []() -> SetWindowThemeFn {
+        HMODULE lib = LoadSystemLibrary(L"UxTheme.dll");
         if (!lib) return nullptr;
         return reinterpret_cast<SetWindowThemeFn>(reinterpret_cast<void*>(GetProcAddress(lib, "SetWindowTheme")));
     }();

@@ -1,20 +1,175 @@
 #include "mainwnd/shared_commands_win.h"
 
+#include <shlobj.h>
+
+#include <string>
+
+#include "app/app_state.h"
 #include "autoupdate/autoupdate_win.h"
 #include "framework/dlg_base_win.h"
+#include "framework/exe_path_win.h"
+#include "framework/launch_win.h"
+#include "framework/path_parts.h"
+#include "framework/wstr_win.h"
+#include "lang/lang_archive.h"
+#include "mainwnd/info_texts.h"
+#include "mainwnd/mail_win.h"
+#include "mainwnd/mail_zip_win.h"
 #include "mainwnd/main_dlg_win.h"
+#include "mainwnd/shared_command_table.h"
+#include "mainwnd/uninstall_standin_win.h"
+#include "mainwnd/web_pages.h"
+#include "settings/autostart_win.h"
+#include "settings/ini_settings_win.h"
+
+namespace {
+
+constexpr int kTextInfo = 90;
+constexpr int kTextMailSubject = 240;
+constexpr int kTextMailBody = 241;
+
+bool Exists(const std::wstring& path) { return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Notepad from the system folder, WordPad from its accessories folder; a bare
+// name (found through the system's registration) only when neither holds it.
+std::wstring LocateProgram(const wchar_t* name) {
+    const std::wstring system = SystemFolderFile(name);
+    if (Exists(system)) return system;
+    wchar_t dir[MAX_PATH] = {};
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, dir))) {
+        const std::wstring accessories = std::wstring(dir) + L"\\Windows NT\\Accessories\\" + name;
+        if (Exists(accessories)) return accessories;
+    }
+    return name;
+}
+
+std::wstring Str(const char16_t* s) { return s ? Ws(s) : std::wstring(); }
+
+// Each action carries its command out; false leaves the command unhandled.
+using Action = bool (*)(CDlgBase& dlg, const SharedCommand& cmd, WPARAM wParam);
+
+bool RunTool(CDlgBase&, const SharedCommand& c, WPARAM) {
+    LaunchTool(Str(c.file), Str(c.parameters));
+    return true;
+}
+bool RunSystemProgram(CDlgBase&, const SharedCommand& c, WPARAM) {
+    OpenProgram(nullptr, SystemFolderFile(W(c.file)), Str(c.parameters));
+    return true;
+}
+bool RunOwnedProgram(CDlgBase& d, const SharedCommand& c, WPARAM) {
+    OpenProgram(d.Window(), LocateProgram(W(c.file)), L"");
+    return true;
+}
+bool RunElevatedShellTool(CDlgBase&, const SharedCommand& c, WPARAM) {
+    RunInCommandShell(true, Str(c.file), true);
+    return true;
+}
+bool RunAdmin(CDlgBase& d, const SharedCommand&, WPARAM) {
+    RestartAsAdmin(d);
+    return true;
+}
+bool RunAbout(CDlgBase& d, const SharedCommand&, WPARAM) {
+    ShowAbout(d.Window());
+    return true;
+}
+bool RunWebPage(CDlgBase&, const SharedCommand& c, WPARAM) {
+    OpenTarget(Ws(WebPageAddress(c.page, LangIndex(), AppInfoText, App().ProductName)));
+    return true;
+}
+bool RunRecommendation(CDlgBase& d, const SharedCommand&, WPARAM) {
+    SendMail(d.Window(), L"", LangText(kTextMailSubject), LangText(kTextMailBody));
+    return true;
+}
+bool RunMailProgram(CDlgBase& d, const SharedCommand&, WPARAM) {
+    MailWithProgram(d.Window());
+    return true;
+}
+bool RunExeFolder(CDlgBase&, const SharedCommand&, WPARAM) {
+    OpenTarget(ExeFolder());
+    return true;
+}
+bool RunSettingsFolder(CDlgBase&, const SharedCommand&, WPARAM) {
+    OpenTarget(Ws(FolderOfFile(Us(CIniSettings::Path()))));
+    return true;
+}
+bool RunSettingsFile(CDlgBase&, const SharedCommand&, WPARAM) {
+    OpenTarget(CIniSettings::Path());
+    return true;
+}
+bool RunAlwaysOnTop(CDlgBase& d, const SharedCommand&, WPARAM) {
+    auto* main = dynamic_cast<CMainDlg*>(&d);
+    if (main) main->ToggleAlwaysOnTop();
+    return main != nullptr;
+}
+bool RunAutostart(CDlgBase& d, const SharedCommand&, WPARAM) {
+    ToggleAutostart(d);
+    return true;
+}
+bool RunUninstallElevated(CDlgBase& d, const SharedCommand&, WPARAM) {
+    UninstallElevatedStandIn(d);
+    return true;
+}
+bool RunUninstallRegistered(CDlgBase& d, const SharedCommand&, WPARAM) {
+    UninstallRegisteredStandIn(d);
+    return true;
+}
+bool RunUninstall(CDlgBase& d, const SharedCommand&, WPARAM) {
+    UninstallStandIn(d);
+    return true;
+}
+bool RunAutoupdate(CDlgBase& d, const SharedCommand&, WPARAM) {
+    StartAutoupdate(d.Window());
+    return true;
+}
+
+struct ActionRow {
+    SharedAction action;
+    Action run;
+};
+
+constexpr ActionRow kActions[] = {
+    {SharedAction::LaunchTool, RunTool},
+    {SharedAction::OpenProgram, RunSystemProgram},
+    {SharedAction::OpenOwnedProgram, RunOwnedProgram},
+    {SharedAction::ElevatedShellTool, RunElevatedShellTool},
+    {SharedAction::RunAsAdmin, RunAdmin},
+    {SharedAction::ShowAbout, RunAbout},
+    {SharedAction::OpenWebPage, RunWebPage},
+    {SharedAction::RecommendByMail, RunRecommendation},
+    {SharedAction::MailProgram, RunMailProgram},
+    {SharedAction::OpenExeFolder, RunExeFolder},
+    {SharedAction::OpenSettingsFolder, RunSettingsFolder},
+    {SharedAction::OpenSettingsFile, RunSettingsFile},
+    {SharedAction::AlwaysOnTop, RunAlwaysOnTop},
+    {SharedAction::Autostart, RunAutostart},
+    {SharedAction::UninstallElevated, RunUninstallElevated},
+    {SharedAction::UninstallRegistered, RunUninstallRegistered},
+    {SharedAction::Uninstall, RunUninstall},
+    {SharedAction::Autoupdate, RunAutoupdate},
+};
+
+}  // namespace
 
 bool HandleSharedCommand(CDlgBase& dlg, WPARAM wParam, LPARAM) {
-    switch (wParam) {
-    case kCmdAlwaysOnTop:
-        if (auto* main = dynamic_cast<CMainDlg*>(&dlg)) {
-            main->ToggleAlwaysOnTop();
-            return true;
-        }
-        return false;
-    case kCmdAutoUpdate:
-        StartAutoupdate(dlg.Window());
-        return true;
-    default: return false;
-    }
+    const SharedCommand* cmd = FindSharedCommand(wParam);
+    if (!cmd) return false;
+    for (const ActionRow& row : kActions)
+        if (row.action == cmd->action) return row.run(dlg, *cmd, wParam);
+    return false;
+}
+
+void ToggleAutostart(CDlgBase& dlg) {
+    const std::wstring name = Ws(App().ProductName);
+    if (dlg.AutostartOn())
+        AutostartDisable(name, false);
+    else
+        AutostartEnable(name, false);
+    dlg.SetAutostartState(AutostartExists(name, false));
+}
+
+void RestartAsAdmin(CDlgBase& dlg) { dlg.RestartSelf(L"runas"); }
+
+void ShowAbout(HWND owner) {
+    const std::u16string text = AboutText(LangText);
+    MessageBoxW(owner, W(text.c_str()), W(LangText(kTextInfo)), MB_OK);
 }

@@ -363,6 +363,7 @@ private:
 
 TEST_F(LanguageMenuE2E, TranslateWritesTheExportAndOpensIt) {
     TxtAssociation association;
+    AppDataIniGuard appDataIni;  // inside its temporary folder the copy keeps its settings there
     const std::wstring temp = FreshWorkDir(L"langmenu-temp");
     const std::wstring file = temp + L"\\Mnemora_1.06_translate.txt";
     {

@@ -4,8 +4,10 @@
 // that live in the program's own memory.
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <cwchar>
+#include <optional>
 #include <string>
 
 #include "driver.h"
@@ -16,6 +18,10 @@ namespace e2e {
 inline constexpr DWORD kWindowMs = 30000;
 inline constexpr DWORD kExitMs = 15000;
 inline constexpr DWORD kChangeMs = 10000;
+// The x86 exe's address space holds one fill block, which its threads write
+// and verify in well under the time a click from another process needs to
+// land: tests that act in the middle of a pass only run on x64.
+inline constexpr bool kPassTooShortToCatch = sizeof(void*) == 4;
 
 // Controls and codes of the main window used by several suites.
 inline constexpr int kTabs = 1119;
@@ -74,6 +80,34 @@ private:
     size_t bytes_;
     HANDLE process_ = nullptr;
     void* address_ = nullptr;
+};
+
+// The settings file of a copy that keeps it in the application-data folder
+// (one run from inside the temporary folder), put back as it was, or
+// removed with its folder, when the test ends.
+class AppDataIniGuard {
+public:
+    AppDataIniGuard() {
+        wchar_t dir[MAX_PATH] = {};
+        SHGetSpecialFolderPathW(nullptr, dir, CSIDL_APPDATA, FALSE);
+        folder_ = std::wstring(dir) + L"\\Mnemora";
+        path_ = folder_ + L"\\Mnemora.ini";
+        saved_ = ReadFileBytes(path_);
+    }
+    ~AppDataIniGuard() {
+        if (saved_) {
+            WriteFileBytes(path_, *saved_);
+        } else {
+            DeleteFileW(path_.c_str());
+            RemoveDirectoryW(folder_.c_str());  // only when it is empty
+        }
+    }
+    AppDataIniGuard(const AppDataIniGuard&) = delete;
+    AppDataIniGuard& operator=(const AppDataIniGuard&) = delete;
+
+private:
+    std::wstring folder_, path_;
+    std::optional<std::string> saved_;
 };
 
 inline std::wstring TabText(HWND tabs, int index) {

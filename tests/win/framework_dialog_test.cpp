@@ -8,6 +8,7 @@
 #include "framework/layout.h"
 #include "framework/wstr_win.h"
 #include "framework_test_env.h"
+#include "launch_recorder.h"
 #include "mainwnd/tray_icon_win.h"
 
 using namespace framework_test;
@@ -56,28 +57,15 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-// Records RestartSelf's launches instead of starting anything.
-struct Launches {
-    static inline std::vector<std::wstring> seen;
-    static inline bool succeed = false;
-    static bool Launch(const wchar_t* file, const wchar_t* parameters) {
-        seen.push_back(std::wstring(file) + L"|" + (parameters ? parameters : L""));
-        return succeed;
-    }
-};
 
 class FrameworkDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureEnvironment();
         SetSharedCommandHandler(nullptr);
-        Launches::seen.clear();
-        Launches::succeed = false;
-        SetProcessLauncher(&Launches::Launch);
     }
     void TearDown() override {
         if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
-        SetProcessLauncher(nullptr);
         int code;
         while (TakeQuit(&code)) {
         }
@@ -92,6 +80,7 @@ protected:
     }
 
     IniFile ini_;
+    launch_test::RecordingLauncher launches_;  // RestartSelf's starts
     TestDialog dlg_;
     HWND hwnd_ = nullptr;
 };
@@ -326,7 +315,7 @@ TEST_F(FrameworkDialog, ZoomCommandsStopAtTheLimits) {
     Open();
     ASSERT_EQ(dlg_.ZoomLevel(), 0);
     SendMessageW(hwnd_, WM_COMMAND, kCmdZoomOut, 0);
-    EXPECT_TRUE(Launches::seen.empty());
+    EXPECT_TRUE(launches_.seen.empty());
     EXPECT_EQ(ini_.Read(L"Mnemora", L"m_zoom"), L"<none>");
     // A step in: the level is written and the program restarts itself; this
     // launch fails, so the window stays as it was: level, stored level,
@@ -340,9 +329,12 @@ TEST_F(FrameworkDialog, ZoomCommandsStopAtTheLimits) {
     GetWindowRect(hwnd_, &windowBefore);
     GetWindowRect(caption, &captionBefore);
     SendMessageW(hwnd_, WM_COMMAND, kCmdZoomIn, 0);
-    ASSERT_EQ(Launches::seen.size(), 1u);
-    EXPECT_NE(Launches::seen[0].find(L"win_tests.exe|RESTART_LOOMWISE_2018"), std::wstring::npos)
-        << Narrow(Launches::seen[0]);
+    ASSERT_EQ(launches_.seen.size(), 1u);
+    const LaunchRecord& restart = launches_.seen[0];
+    EXPECT_EQ(restart.file, OwnExePath());
+    EXPECT_EQ(restart.parameters, L"RESTART_LOOMWISE_2018");
+    EXPECT_EQ(restart.verb, L"");
+    EXPECT_EQ(restart.folder + L"\\win_tests.exe", restart.file) << launch_test::Describe(restart);
     EXPECT_TRUE(IsWindow(hwnd_));
     int code = -1;
     EXPECT_FALSE(TakeQuit(&code));
@@ -365,12 +357,12 @@ TEST_F(FrameworkDialog, ZoomInAtTheTopLevelDoesNothingAndARestartClosesTheWindow
     Open();
     ASSERT_EQ(dlg_.ZoomLevel(), 4);
     SendMessageW(hwnd_, WM_COMMAND, kCmdZoomIn, 0);
-    EXPECT_TRUE(Launches::seen.empty());
+    EXPECT_TRUE(launches_.seen.empty());
     EXPECT_EQ(ini.Read(L"Mnemora", L"m_zoom"), L"4");
-    Launches::succeed = true;
+    launches_.succeed = true;
     SendMessageW(hwnd_, WM_COMMAND, kCmdZoomOut, 0);
     EXPECT_EQ(ini.Read(L"Mnemora", L"m_zoom"), L"3");
-    EXPECT_EQ(Launches::seen.size(), 1u);
+    EXPECT_EQ(launches_.seen.size(), 1u);
     EXPECT_FALSE(IsWindow(hwnd_));
     int code = -1;
     ASSERT_TRUE(TakeQuit(&code));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "engine_win_test_util.h"
 #include "mainwnd/main_dlg_win.h"
 
@@ -98,7 +99,13 @@ std::wstring OwnExePath() {
 
 class MainMenu : public ::testing::Test {
 protected:
-    void SetUp() override { UseEnglishTexts(); }
+    // As an administrator, unless a test says otherwise.
+    void SetUp() override {
+        UseEnglishTexts();
+        savedAdmin_ = App().IsAdminCache;
+        App().IsAdminCache = 1;
+    }
+    void TearDown() override { App().IsAdminCache = savedAdmin_; }
 
     std::vector<Item> Build() {
         CMainDlg dlg;
@@ -108,6 +115,7 @@ protected:
         DestroyMenu(menu);
         return items;
     }
+    int savedAdmin_ = -1;
 };
 
 TEST_F(MainMenu, TopLevelPopupsWithSystemSecond) {
@@ -136,8 +144,7 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     // Paths popup, separator, the two mail items (never the hotkey item),
     // separator, update, uninstall, separator, exit; then the elevated
     // restart only for a process without administrator rights.
-    std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916};
-    if (!IsUserAnAdmin()) expected.insert(expected.end(), {0, 33202});
+    const std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916};
     EXPECT_EQ(Ids(*program), expected) << Show(menu);
     EXPECT_EQ(program->children[0].text, "Paths");
     EXPECT_EQ(program->children[2].text, "Recommend Mnemora ");
@@ -146,6 +153,24 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     const std::vector<UINT> paths = {33205, 33208, 33209};
     EXPECT_EQ(Ids(program->children[0]), paths) << Show(menu);
     EXPECT_EQ(program->children[0].children[1].text, "Mnemora.ini/..");
+}
+
+TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRights) {
+    UninstallRegistration registration;
+    for (int admin : {1, 0}) {
+        App().IsAdminCache = admin;
+        const std::vector<Item> menu = Build();
+        const Item* program = Popup(menu, "Program");
+        ASSERT_NE(program, nullptr) << Show(menu);
+        const std::vector<UINT> ids = Ids(*program);
+        const std::vector<UINT> tail(ids.end() - 2, ids.end());
+        if (admin) {
+            EXPECT_EQ(ids.back(), 32916u) << Show(menu);
+        } else {
+            EXPECT_EQ(tail, (std::vector<UINT>{0, 33202})) << Show(menu);
+            EXPECT_EQ(program->children.back().text, "Run in admin mode");
+        }
+    }
 }
 
 TEST_F(MainMenu, RegisteredUninstallMovesIntoThePathsPopup) {

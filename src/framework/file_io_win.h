@@ -1,0 +1,30 @@
+#pragma once
+// Whole-file reads and writes.
+#include <windows.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Owner of a file handle.
+class CFileHandle {
+public:
+    explicit CFileHandle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    ~CFileHandle() { Close(); }
+    CFileHandle(const CFileHandle&) = delete;
+    CFileHandle& operator=(const CFileHandle&) = delete;
+    bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    HANDLE Get() const { return h_; }
+    // True when the handle closed cleanly (or there was none).
+    bool Close();
+
+private:
+    HANDLE h_;
+};
+
+// The file's bytes (it may be open elsewhere for reading); false on any failure.
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>* bytes, FILETIME* lastWrite = nullptr);
+// Creates or replaces the file with these bytes; false when any of them
+// could not be written or the file did not close cleanly.
+bool WriteWholeFile(const std::wstring& path, std::span<const uint8_t> bytes);
