@@ -7,8 +7,15 @@
 # process used per minute (and as a share of one core), the same for Wine's
 # server process (window messages and timers pass through it), and the
 # program's private memory (resident private pages and committed data) at
-# the start and at the end. Nothing is asserted; the figures are for reading.
+# the start and at the end. Wine's server also serves the virtual desktop, so
+# the same span is first measured with no program running, and each run
+# prints the server's share attributable to the program (its CPU minus that
+# baseline). Nothing is asserted; the figures are for reading.
 # MNEMORA_BUILD names the Windows build tree (default: build/win64).
+# MNEMORA_IDLE_XRESOURCES=1 gives the private X server a resource database
+# (one neutral entry), as a desktop session has: without one, Xlib reads the
+# resource files again at every font selection of Wine's X11 driver, which
+# is a cost of the bare test server rather than of the program.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
@@ -24,14 +31,21 @@ seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60 + 0.5); if (s < 1) s = 1; 
 hz=$(getconf CLK_TCK)
 
 MNEMORA_XVFB=1 mn_session_begin "$build"
+if [ "${MNEMORA_IDLE_XRESOURCES:-0}" = 1 ]; then
+  xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "mnemora.bench:	on
+"
+fi
 
-# Linux process of a Windows program of this prefix, by its image name.
+# Linux process of a Windows program of this prefix, by its image name: Wine
+# names the program's own process after its image (the kernel keeps 15
+# characters), which the launcher that started it is not.
 find_pid() { # $1 = image name
-  local envf pid
+  local envf pid want
+  want=$(printf '%s' "${1:0:15}" | tr '[:upper:]' '[:lower:]')
   for envf in /proc/[0-9]*/environ; do
     pid=${envf#/proc/}; pid=${pid%/environ}
     grep -qzxF "WINEPREFIX=$WINEPREFIX" "$envf" 2>/dev/null || continue
-    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qiF "$1"; then
+    if [ "$(tr '[:upper:]' '[:lower:]' <"/proc/$pid/comm" 2>/dev/null)" = "$want" ]; then
       echo "$pid"; return 0
     fi
   done
@@ -77,11 +91,11 @@ measure() { # $1 = label, $2... = program arguments
   c1=$(cpu_ticks "$pid"); p1=$(private_kb "$pid"); d1=$(data_kb "$pid")
   s1=$([ -n "$spid" ] && cpu_ticks "$spid" || echo 0)
 
-  awk -v l="$label" -v s="$seconds" -v hz="$hz" -v c="$((c1 - c0))" -v sv="$((s1 - s0))" \
+  awk -v l="$label" -v s="$seconds" -v hz="$hz" -v c="$((c1 - c0))" -v sv="$((s1 - s0))" -v b="$base_ticks" \
       -v p0="$p0" -v p1="$p1" -v d0="$d0" -v d1="$d1" 'BEGIN {
-    cpu = c / hz; srv = sv / hz; min = s / 60
-    printf "%-8s %5.1f min  Mnemora.exe CPU %.3f s/min (%.3f %% of one core)  wineserver CPU %.3f s/min (%.3f %%)\n",
-           l, min, cpu / min, 100 * cpu / s, srv / min, 100 * srv / s
+    cpu = c / hz; srv = sv / hz; min = s / 60; own = (sv - b) / hz
+    printf "%-8s %5.1f min  Mnemora.exe CPU %.3f s/min (%.3f %% of one core)  wineserver CPU %.3f s/min (%.3f %%, attributable %.3f %%)\n",
+           l, min, cpu / min, 100 * cpu / s, srv / min, 100 * srv / s, 100 * own / s
     printf "%-8s private resident %d KB -> %d KB (%+d KB)  committed data %d KB -> %d KB (%+d KB)\n",
            l, p0, p1, p1 - p0, d0, d1, d1 - d0
   }'
@@ -91,5 +105,13 @@ measure() { # $1 = label, $2... = program arguments
 }
 
 echo "idle cost of $exe, $minutes minute(s) per run, after ${settle} s of start-up"
+# Wine's server with only the virtual desktop running.
+sleep 2
+base_ticks=0
+if bspid=$(server_pid); then
+  b0=$(cpu_ticks "$bspid"); sleep "$seconds"; b1=$(cpu_ticks "$bspid"); base_ticks=$((b1 - b0))
+fi
+awk -v s="$seconds" -v hz="$hz" -v b="$base_ticks" 'BEGIN {
+  printf "baseline %5.1f min  wineserver CPU %.3f s/min (%.3f %%) with no program running\n", s / 60, b / hz / (s / 60), 100 * b / hz / s }'
 measure visible
 measure hidden -bg

@@ -140,9 +140,16 @@ add_custom_target(update_vectors ALL DEPENDS ${MNEMORA_VECTORS}/payload.txt ${MN
 file(GLOB MNEMORA_WIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/win/*.cpp)
 foreach(src ${MNEMORA_WIN_BENCHES})
   get_filename_component(name ${src} NAME_WE)
-  # The shell and the language archive, so a benchmark can drive real windows.
-  add_executable(${name} ${src} ${CMAKE_SOURCE_DIR}/resources/langarc.rc)
-  target_link_libraries(${name} PRIVATE mnemora_shell)
+  if(name MATCHES "^bare_")
+    # bare_*: plain window programs that the start-up benchmark measures
+    # against; they carry nothing of the program.
+    add_executable(${name} WIN32 ${src})
+    target_link_options(${name} PRIVATE -municode)
+  else()
+    # The shell and the language archive, so a benchmark can drive real windows.
+    add_executable(${name} ${src} ${CMAKE_SOURCE_DIR}/resources/langarc.rc)
+    target_link_libraries(${name} PRIVATE mnemora_shell)
+  endif()
   target_link_options(${name} PRIVATE -static)
   add_dependencies(${name} langarc)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
@@ -194,10 +201,19 @@ if(MNEMORA_E2E_SRC)
   target_link_options(e2e_tests PRIVATE -static)
   set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   add_dependencies(e2e_tests Mnemora Mnemora_testkey update_vectors)
-  add_test(NAME e2e_tests COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1)
-  set_tests_properties(e2e_tests PROPERTIES
-    ENVIRONMENT "MNEMORA_BUILD=${CMAKE_BINARY_DIR};MNEMORA_EXE=$<TARGET_FILE:Mnemora>;MNEMORA_TESTKEY_EXE=$<TARGET_FILE:Mnemora_testkey>"
-    TIMEOUT 1500 RUN_SERIAL TRUE)
+  # The start under a German Unix locale runs in a session of its own: a
+  # program started that way leaves the session's desktop unusable for the
+  # tests after it (zero-sized screen for later programs).
+  set(MNEMORA_E2E_OWN_SESSION "StartModes.FirstStartOnAGermanSystemIsInGerman")
+  add_test(NAME e2e_tests COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1
+           --gtest_filter=-${MNEMORA_E2E_OWN_SESSION})
+  add_test(NAME e2e_tests_german_locale COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1
+           --gtest_filter=${MNEMORA_E2E_OWN_SESSION})
+  set(MNEMORA_E2E_ENV "MNEMORA_BUILD=${CMAKE_BINARY_DIR};MNEMORA_EXE=$<TARGET_FILE:Mnemora>;MNEMORA_TESTKEY_EXE=$<TARGET_FILE:Mnemora_testkey>")
+  set_tests_properties(e2e_tests PROPERTIES ENVIRONMENT "${MNEMORA_E2E_ENV}" TIMEOUT 1500 RUN_SERIAL TRUE)
+  # After the main run, keeping its screenshots.
+  set_tests_properties(e2e_tests_german_locale PROPERTIES ENVIRONMENT "${MNEMORA_E2E_ENV};MNEMORA_KEEP_SHOTS=1"
+    TIMEOUT 300 RUN_SERIAL TRUE DEPENDS e2e_tests)
 endif()
 
 # The built exe must import only Windows' own DLLs and carry each archive

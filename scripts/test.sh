@@ -165,6 +165,8 @@ run_benches() {
       langarc_bench) args=("$root/win64/bin/Mnemora.exe") ;;
     esac
     case $f in
+      # Needs the two programs it compares, each in a folder of its own.
+      */startup_bench_win.exe) MNEMORA_BUILD="$root/win64" timeout 300 bash "$top/bench/startup_time.sh" 10 ;;
       *.exe) MNEMORA_BUILD="$root/win64" timeout 300 "$top/scripts/wine-run.sh" "$f" "${args[@]}" ;;
       *) timeout 300 "$f" "${args[@]}" ;;
     esac

@@ -504,8 +504,12 @@ LRESULT CDlgBase::OnInitDialog() {
     }
     // 21.
     SetClassLongPtrW(window, GCL_STYLE, 0);
-    // 22. The system sets the focus.
-    return 1;
+    // 22. The focus goes to the first control when the window is first
+    // activated. Not here: focusing a control of a window that is still
+    // hidden activates that window, a round of activation and repainting
+    // messages before anything is on screen (and for nothing, when the
+    // program starts in the notification area).
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

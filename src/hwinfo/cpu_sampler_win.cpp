@@ -1,25 +1,8 @@
 #include "hwinfo/cpu_sampler_win.h"
 
 #include "hwinfo/cpu_load_cycle.h"
+#include "hwinfo/cpu_load_host_win.h"
 #include "hwinfo/wmi_query_win.h"
-
-namespace {
-
-class CWindowHost : public ICpuLoadCycleHost {
-public:
-    CWindowHost(HWND window, const std::atomic<bool>& abandoned) : window_(window), abandoned_(abandoned) {}
-    void ObjectRead() override {
-        SendMessageW(window_, WM_COMMAND, CCpuLoadSampler::kNotifyCommand, CCpuLoadSampler::kNotifyCommand);
-    }
-    void Pause() override { Sleep(kCpuLoadPauseMs); }
-    bool Abandoned() override { return abandoned_.load(std::memory_order_relaxed); }
-
-private:
-    HWND window_;
-    const std::atomic<bool>& abandoned_;
-};
-
-}  // namespace
 
 CCpuLoadSampler::CCpuLoadSampler() : shared_(std::make_shared<Shared>()) {}
 
@@ -42,7 +25,7 @@ DWORD WINAPI CCpuLoadSampler::ThreadMain(void* param) {
     Shared& state = **share;
     CWmiQuery wmi(CWmiQuery::Com::OwnMultithread);
     if (!wmi.Connect()) return 0;
-    CWindowHost host(state.window, state.abandoned);
+    CCpuLoadHost host(state.window, state.abandoned);
     RunCpuLoadCycles(wmi, state.load, host);
     return 0;
 }

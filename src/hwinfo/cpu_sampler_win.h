@@ -1,7 +1,8 @@
 #pragma once
 // The processor load for the CPU history graph: a thread of its own asks
-// WMI for the Win32_Processor objects again and again and keeps the last
-// "LoadPercentage" in one integer that the GUI reads without a lock.
+// WMI for the Win32_Processor objects twice a second and keeps the last
+// "LoadPercentage" (or, where WMI reports none, the load measured from the
+// system's processor times) in one integer that the GUI reads without a lock.
 #include <windows.h>
 
 #include <atomic>
@@ -11,7 +12,7 @@
 class CCpuLoadSampler {
 public:
     // Sent to the window (wParam and lParam) after each processor object;
-    // the window takes no action on it.
+    // the window claims it and takes no action on it.
     static constexpr UINT kNotifyCommand = 21111;
 
     CCpuLoadSampler();

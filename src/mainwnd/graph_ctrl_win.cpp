@@ -34,6 +34,14 @@ void FillWith(HDC dc, const RECT& rect, COLORREF colour) {
     FillRect(dc, &rect, brush.Get());
 }
 
+// The overlay text's font: the system's message font.
+HFONT CreateMessageFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
 void Line(HDC dc, int x0, int y0, int x1, int y1) {
     MoveToEx(dc, x0, y0, nullptr);
     LineTo(dc, x1, y1);
@@ -114,8 +122,7 @@ bool CGraphCtrl::InitSurface() {
 
     FillWith(dc, area_, background_);
     {
-        CGdiObject<HPEN> gridPen(CreatePen(PS_SOLID, 1, gridColour_));
-        CSelectObject select(dc, gridPen.Get());
+        CSelectObject select(dc, GridPen());
         for (int32_t x : GraphGridLines(area_.left, area_.right)) Line(dc, x, area_.top, x, area_.bottom);
         for (int32_t y : GraphGridLines(area_.top, area_.bottom)) Line(dc, area_.left, y, area_.right, y);
     }
@@ -147,10 +154,16 @@ void CGraphCtrl::AddSample(int32_t value) {
 }
 
 void CGraphCtrl::SetOverlayText(std::u16string text) {
-    if (text == overlayText_) return;
-    overlayText_ = std::move(text);
-    // A new text (another language) shows at once, not with the next scroll step.
+    if (text != overlayText_) overlayText_ = std::move(text);
+}
+
+void CGraphCtrl::Redraw() {
     if (window_) InvalidateRect(window_, nullptr, FALSE);
+}
+
+HPEN CGraphCtrl::GridPen() {
+    if (!gridPen_) gridPen_.Reset(CreatePen(PS_SOLID, 1, gridColour_));
+    return gridPen_.Get();
 }
 
 void CGraphCtrl::SetLinePen(int width, COLORREF colour) {
@@ -167,14 +180,14 @@ void CGraphCtrl::ScrollStep() {
     // 1-2. Blank the right strip, then move everything left; the source runs
     // past the right edge, so the last columns keep the blank strip.
     const RECT strip{area_.right - kGraphScrollStep, area_.top, area_.right, area_.bottom};
-    FillWith(dc, strip, background_);
+    if (!backgroundBrush_) backgroundBrush_.Reset(CreateSolidBrush(background_));
+    FillRect(dc, &strip, backgroundBrush_.Get());
     BitBlt(dc, 0, 0, width, height, dc, kGraphScrollStep, 0, SRCCOPY);
 
     // 3-8.
     const GraphStepDraw draw = scroll_.Step(samples_.CurrentValue(), range_);
     {
-        CGdiObject<HPEN> gridPen(CreatePen(PS_SOLID, 1, gridColour_));
-        CSelectObject select(dc, gridPen.Get());
+        CSelectObject select(dc, GridPen());
         Line(dc, draw.gridX, area_.top, draw.gridX, area_.bottom);
         for (int32_t y : GraphGridLines(area_.top, area_.bottom))
             Line(dc, area_.right - kGraphGridStub, y, area_.right, y);
@@ -184,8 +197,9 @@ void CGraphCtrl::ScrollStep() {
         Line(dc, draw.fromX, draw.fromY, draw.toX, draw.toY);
     }
 
-    // 9.
-    if (window_) {
+    // 9. Hidden (in the notification area), the image keeps moving so the
+    // history has no gap, but nothing is put on screen.
+    if (window_ && IsWindowVisible(window_)) {
         CWindowDc windowDc(window_);
         if (windowDc.Get()) Present(windowDc.Get());
     }
@@ -197,33 +211,44 @@ void CGraphCtrl::Present(HDC target) {
     const int clipWidth = clip.right - clip.left;
     const int clipHeight = clip.bottom - clip.top;
 
-    CMemoryDc buffer(target);
-    CGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, clipWidth, clipHeight));
-    if (!buffer.Get() || !bitmap) return;
-    CSelectObject selectBitmap(buffer.Get(), bitmap.Get());
+    HDC buffer = PresentBuffer(target, clipWidth, clipHeight);
+    if (!buffer) return;
     // The buffer's pixel 0, 0 is the clip box's corner; drawing stays in
     // client coordinates.
-    SetViewportOrgEx(buffer.Get(), -clip.left, -clip.top, nullptr);
-    FillWith(buffer.Get(), clip, GetBkColor(target));
+    SetViewportOrgEx(buffer, -clip.left, -clip.top, nullptr);
+    FillWith(buffer, clip, GetBkColor(target));
 
     if (surfaceDc_)
-        BitBlt(buffer.Get(), area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top,
+        BitBlt(buffer, area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top,
                surfaceDc_->Get(), 0, 0, SRCCOPY);
 
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    if (!font_) font_.Reset(CreateMessageFont());
     {
-        CGdiObject<HFONT> font(CreateFontIndirectW(&metrics.lfMessageFont));
-        CSelectObject selectFont(buffer.Get(), font.Get());
-        SetTextColor(buffer.Get(), lineColour_);
-        const int oldMode = SetBkMode(buffer.Get(), TRANSPARENT);
+        CSelectObject selectFont(buffer, font_.Get());
+        SetTextColor(buffer, lineColour_);
+        const int oldMode = SetBkMode(buffer, TRANSPARENT);
         RECT textRect = area_;
-        DrawTextW(buffer.Get(), W(overlayText_.c_str()), -1, &textRect, DT_SINGLELINE);
-        SetBkMode(buffer.Get(), oldMode);
+        DrawTextW(buffer, W(overlayText_.c_str()), -1, &textRect, DT_SINGLELINE);
+        SetBkMode(buffer, oldMode);
     }
 
-    BitBlt(target, clip.left, clip.top, clipWidth, clipHeight, buffer.Get(), clip.left, clip.top, SRCCOPY);
+    BitBlt(target, clip.left, clip.top, clipWidth, clipHeight, buffer, clip.left, clip.top, SRCCOPY);
+}
+
+HDC CGraphCtrl::PresentBuffer(HDC target, int width, int height) {
+    if (bufferDc_ && bufferSize_.cx >= width && bufferSize_.cy >= height) return bufferDc_->Get();
+    bufferSelect_.reset();
+    bufferDc_.reset();
+    bufferBitmap_.Reset(CreateCompatibleBitmap(target, width, height));
+    bufferDc_.emplace(target);
+    if (!bufferBitmap_ || !bufferDc_->Get()) {
+        bufferDc_.reset();
+        bufferBitmap_.Reset();
+        return nullptr;
+    }
+    bufferSelect_.emplace(bufferDc_->Get(), bufferBitmap_.Get());
+    bufferSize_ = SIZE{width, height};
+    return bufferDc_->Get();
 }
 
 COLORREF CGraphCtrl::SurfacePixel(int x, int y) const {

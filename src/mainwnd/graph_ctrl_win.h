@@ -34,7 +34,10 @@ public:
     UINT SetScrollPeriod(UINT ms);
     // Any thread.
     void AddSample(int32_t value);
+    // Shows at the next presentation (the next scroll step), or at once after Redraw.
     void SetOverlayText(std::u16string text);
+    // Presents again soon (a repaint), e.g. for a text in another language.
+    void Redraw();
     void SetLinePen(int width, COLORREF colour);
 
     // One timer tick: move the chart and plot the current value.
@@ -56,6 +59,12 @@ private:
     static const wchar_t* ClassName();
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void ReleaseSurface();
+    // Made on first use and kept: a step draws twice a second for the
+    // program's whole life.
+    HPEN GridPen();
+    // The second buffer of Present, at least width x height, kept between
+    // presentations and grown when a larger clip box needs it.
+    HDC PresentBuffer(HDC target, int width, int height);
 
     HWND window_ = nullptr;
     WNDPROC defaultProc_ = DefWindowProcW;
@@ -73,6 +82,13 @@ private:
     bool rangeSet_ = true;
     uint32_t range_ = 100;
     CGdiObject<HPEN> linePen_;
+    CGdiObject<HPEN> gridPen_;
+    CGdiObject<HBRUSH> backgroundBrush_;
+    CGdiObject<HFONT> font_;
+    CGdiObject<HBITMAP> bufferBitmap_;
+    std::optional<CMemoryDc> bufferDc_;
+    std::optional<CSelectObject> bufferSelect_;
+    SIZE bufferSize_{};
     COLORREF background_ = kDefaultBackground;
     COLORREF gridColour_ = kDefaultGrid;
     COLORREF lineColour_ = kDefaultLine;

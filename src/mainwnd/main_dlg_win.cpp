@@ -79,6 +79,16 @@ bool CMainDlg::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
             result = 0;
             return true;
         }
+        // The sampler's note after each processor object: nothing to do (the
+        // next refresh reads the load), and its lParam is no window to reflect to.
+        if (wParam == static_cast<WPARAM>(CCpuLoadSampler::kNotifyCommand)) {
+            result = 0;
+            return true;
+        }
+        break;
+    case WM_SHOWWINDOW:
+        // Hidden, the figures were left alone; shown again, they are current at once.
+        if (wParam) memoryInfo.ShowFigures(window);
         break;
     case WM_INITDIALOG: result = InitMainWindow(); return true;
     case WM_TIMER:

@@ -28,6 +28,14 @@ MemoryViewUpdate ComputeMemoryView(const MemStatus& s, int32_t cpuLoad) {
     return u;
 }
 
+bool CShownFigures::Update(size_t index, uint64_t value) {
+    if (index >= values_.size()) return false;
+    if (known_[index] && values_[index] == value) return false;
+    values_[index] = value;
+    known_[index] = true;
+    return true;
+}
+
 std::u16string GraphOverlayText(std::u16string_view label, int percent) {
     char digits[16];
     const char* end = std::to_chars(digits, digits + sizeof digits, percent).ptr;

@@ -30,5 +30,18 @@ struct MemoryViewUpdate {
 
 MemoryViewUpdate ComputeMemoryView(const MemStatus& status, int32_t cpuLoad);
 
+// What the figure controls show now, so that a refresh writes only the
+// figures that changed (each text update repaints its control).
+class CShownFigures {
+public:
+    // True when slot index (in the order of MemoryViewUpdate::figures) does
+    // not show value yet; it then counts as shown.
+    bool Update(size_t index, uint64_t value);
+
+private:
+    std::array<uint64_t, 12> values_{};
+    std::array<bool, 12> known_{};
+};
+
 // "%s %d %% ": the label, a space, the percent, " % ".
 std::u16string GraphOverlayText(std::u16string_view label, int percent);

@@ -34,24 +34,59 @@ void CMemoryInfo::Create(HWND dialog) {
     cpuGraph_.SetScrollPeriod(kGraphScrollMs);
 }
 
+void CMemoryInfo::WriteFigures(HWND dialog, const MemoryViewUpdate& u) {
+    if (!u.memoryValid) return;
+    for (size_t i = 0; i < u.figures.size(); ++i) {
+        const ViewFigure& f = u.figures[i];
+        if (shown_.Update(i, f.value)) SetDlgItemTextW(dialog, f.id, W(FormatUInt64(f.value, 0, true).c_str()));
+    }
+}
+
+void CMemoryInfo::ShowFigures(HWND dialog) {
+    if (!latestComplete_) {
+        MemStatus status;
+        QueryMemStatus(status);
+        latest_ = ComputeMemoryView(status, cpuSampler_.Load());
+        latestComplete_ = latest_.memoryValid;
+    }
+    WriteFigures(dialog, latest_);
+}
+
 void CMemoryInfo::Refresh(HWND dialog) {
+    // Hidden, only the graphs' memory load is needed, and the memory status
+    // gives it without the performance query's walk over every process and
+    // thread (the costly part under Wine).
+    const bool shown = IsWindowVisible(dialog) != FALSE;
     MemStatus status;
-    QueryMemStatus(status);
+    if (shown)
+        QueryMemStatus(status);
+    else
+        QueryMemStatusFromGlobalStatus(status);
     const MemoryViewUpdate u = ComputeMemoryView(status, cpuSampler_.Load());
     if (u.memoryValid) {
-        for (const ViewFigure& f : u.figures)
-            SetDlgItemTextW(dialog, f.id, W(FormatUInt64(f.value, 0, true).c_str()));
+        latest_ = u;
+        latestComplete_ = shown;
+    }
+    if (shown) WriteFigures(dialog, u);
+    if (u.memoryValid) {
         memGraph_.AddSample(u.memorySample);
         memoryPercent_ = u.memoryPercent;
     }
     cpuGraph_.AddSample(u.cpuSample);
     cpuPercent_ = u.cpuPercent;
-    RefreshCaptions();
+    // The next scroll step shows them; no extra repaint twice a second.
+    SetCaptions();
+}
+
+void CMemoryInfo::SetCaptions() {
+    if (memoryPercent_ >= 0) memGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphMemory), memoryPercent_));
+    if (cpuPercent_ >= 0) cpuGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphCpuLoad), cpuPercent_));
 }
 
 void CMemoryInfo::RefreshCaptions() {
-    if (memoryPercent_ >= 0) memGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphMemory), memoryPercent_));
-    if (cpuPercent_ >= 0) cpuGraph_.SetOverlayText(GraphOverlayText(Label(kTextGraphCpuLoad), cpuPercent_));
+    SetCaptions();
+    memGraph_.Redraw();
+    cpuGraph_.Redraw();
 }
 
 void CMemoryInfo::OnPageShown(HWND dialog, int page) {

@@ -6,6 +6,7 @@
 
 #include "hwinfo/cpu_sampler_win.h"
 #include "mainwnd/graph_ctrl_win.h"
+#include "mainwnd/memory_view.h"
 
 class CMemoryInfo {
 public:
@@ -14,23 +15,33 @@ public:
     // The graphs over their group boxes (1052 memory, 1044 CPU), their
     // surfaces, ranges and timers, and the sampler's thread.
     void Create(HWND dialog);
-    // Timer 1 and once at start: writes the figures into the dialog, adds one
-    // sample to each graph and sets their texts. Works before Create; the
+    // Timer 1 and once at start: adds one sample to each graph and sets
+    // their texts, and writes the figures that changed into the dialog unless
+    // it is hidden (in the notification area): the graphs keep their history
+    // complete, the figures wait for ShowFigures. Works before Create; the
     // samples wait in the graphs.
     void Refresh(HWND dialog);
-    // The graphs' texts in the current language, with the last figures.
+    // When the dialog is about to be shown: the figures of the latest refresh
+    // (at most one period old) at once, or of a new query when the latest
+    // refreshes were made hidden and read only the memory load.
+    void ShowFigures(HWND dialog);
+    // The graphs' texts in the current language, with the last figures,
+    // drawn at once.
     void RefreshCaptions();
     // Every switch to page 1 queries the memory modules again and shows them
     // in 1023.
     void OnPageShown(HWND dialog, int page);
-    // From the fill-and-verify pass, on its worker thread.
-    void AddMemorySample(int perMille) { memGraph_.AddSample(perMille); }
 
     CGraphCtrl& MemGraph() { return memGraph_; }
     CGraphCtrl& CpuGraph() { return cpuGraph_; }
-    const CCpuLoadSampler& Sampler() const { return cpuSampler_; }
 
 private:
+    void WriteFigures(HWND dialog, const MemoryViewUpdate& u);
+    void SetCaptions();
+
+    CShownFigures shown_;
+    MemoryViewUpdate latest_;
+    bool latestComplete_ = false;
     // Destroyed in reverse: the graphs, then the sampler (which does not wait).
     CCpuLoadSampler cpuSampler_;
     CGraphCtrl memGraph_;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -187,6 +188,48 @@ private:
     size_t bytes_ = 0;
     void* block_ = nullptr;
 };
+
+// Threads that keep every processor busy while they live: a busy process.
+class CpuSpinners {
+public:
+    CpuSpinners() {
+        SYSTEM_INFO si{};
+        GetSystemInfo(&si);
+        for (DWORD i = 0; i < si.dwNumberOfProcessors; ++i)
+            if (HANDLE t = CreateThread(nullptr, 0, &Spin, const_cast<LONG*>(&stop_), 0, nullptr)) threads_.push_back(t);
+    }
+    ~CpuSpinners() {
+        InterlockedExchange(&stop_, 1);
+        for (HANDLE t : threads_) {
+            WaitForSingleObject(t, INFINITE);
+            CloseHandle(t);
+        }
+    }
+    CpuSpinners(const CpuSpinners&) = delete;
+    CpuSpinners& operator=(const CpuSpinners&) = delete;
+
+private:
+    static DWORD WINAPI Spin(void* param) {
+        volatile LONG* stop = static_cast<volatile LONG*>(param);
+        volatile uint64_t n = 0;
+        while (!*stop) n = n + 1;
+        return 0;
+    }
+    volatile LONG stop_ = 0;
+    std::vector<HANDLE> threads_;
+};
+
+// Columns x0..x1 of the picture that hold no cyan pixel at or below row
+// fromY and above the bottom row (where a line of a tiny value would hide).
+std::vector<int> ColumnsWithoutLine(const Picture& p, int x0, int x1, int fromY) {
+    std::vector<int> empty;
+    for (int x = std::max(0, x0); x <= std::min(p.width - 1, x1); ++x) {
+        bool cyan = false;
+        for (int y = std::max(0, fromY); y < p.height - 1 && !cyan; ++y) cyan = p.At(x, y) == kCyan;
+        if (!cyan) empty.push_back(x);
+    }
+    return empty;
+}
 
 uint64_t Kb(size_t pages, const PERFORMANCE_INFORMATION& pi) {
     return static_cast<uint64_t>(pages) * pi.PageSize / 1024;
@@ -411,8 +454,8 @@ TEST_F(MemInfoE2E, BothGraphsShowGridLineAndText) {
     EXPECT_TRUE(memText) << "no \"Memory " << low << ".." << high << " % \" over the memory graph";
     EXPECT_FALSE(ShowsText(mem, L"Cpu Load 0 % "));
 
-    // Wine's processor objects carry no load, so the CPU graph reads 0 and
-    // draws no line; on Windows it shows the sampled load.
+    // The CPU graph names some load (Wine's WMI has none: the program then
+    // measures it from the system's processor times).
     const Picture cpu = Grab(cpuGraph);
     bool cpuText = false;
     for (int p = 0; p <= 100 && !cpuText; ++p)
@@ -440,11 +483,15 @@ TEST_F(MemInfoE2E, FiguresAgreeWithThePerformanceInformationAndChange) {
         EXPECT_LE(diff, slack) << id << ": shown " << *shown << ", system " << want;
     }
 
-    // Touch some memory so the machine's figures move, and watch them follow.
+    // Touch some memory so the machine's figures move, and watch them follow
+    // (the figures are written only when they change: these did).
     std::vector<char> block(256u << 20);
     for (size_t i = 0; i < block.size(); i += 4096) block[i] = 1;
-    EXPECT_TRUE(WaitUntil([&] { return FigureTexts(main_) != first; }, kChangeMs))
+    const DWORD touched = GetTickCount();
+    EXPECT_TRUE(WaitUntil([&] { return FigureTexts(main_) != first; }, kChangeMs, 10))
         << "the figures did not change";
+    std::printf("[   INFO   ] the figures followed a memory change after %lu ms\n",
+                static_cast<unsigned long>(GetTickCount() - touched));
 }
 
 TEST_F(MemInfoE2E, InfoPageListsTheModulesAndIsRebuiltOnEverySwitch) {
@@ -482,4 +529,65 @@ TEST_F(MemInfoE2E, TabsAreLockedDuringAPass) {
     EXPECT_TRUE(HoldsFor([&] { return !IsWindowEnabled(tabs) && Shown(kStart) && !Shown(kModules); }, 1000));
     ASSERT_TRUE(ClickButton(main_, kStart));  // cancel
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(tabs) != FALSE; }, 120000)) << "tabs not enabled after the pass";
+}
+
+TEST_F(MemInfoE2E, CpuGraphShowsALineWhileABusyProcessRuns) {
+    HWND cpuGraph = GraphOver(main_, kCpuGraphFrame);
+    ASSERT_NE(cpuGraph, nullptr);
+    Picture pic;
+    {
+        const CpuSpinners busy;
+        Sleep(3000);  // some samples and scroll steps under load
+        pic = Grab(cpuGraph);
+        Screenshot(main_, L"meminfo_cpu_busy");
+    }
+    ASSERT_GT(pic.width, 40);
+    // The newest segments, right of the text, lie above the bottom edge.
+    const std::vector<int> empty = ColumnsWithoutLine(pic, pic.width - 20, pic.width - 12, 0);
+    EXPECT_TRUE(empty.empty()) << empty.size() << " columns without a line, first x " << empty.front();
+    int shown = -1;
+    for (int p = 0; p <= 100 && shown < 0; ++p)
+        if (ShowsText(pic, L"Cpu Load " + std::to_wstring(p) + L" % ")) shown = p;
+    EXPECT_GE(shown, 20) << "caption while every processor was busy";
+}
+
+// The memory graph keeps its history while the window sits in the
+// notification area: memory taken while it was hidden shows, once it is
+// back, as a step as far left as the time it has been held, not squeezed
+// into the last moment, and the line has no hole.
+TEST_F(MemInfoE2E, HiddenAndShownAgainTheGraphHasNoGap) {
+    HWND memGraph = GraphOver(main_, kMemGraphFrame);
+    ASSERT_NE(memGraph, nullptr);
+    Sleep(2500);
+    Post(main_, WM_COMMAND, IDCANCEL, 0);  // to the notification area
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(main_); }, kChangeMs)) << "not hidden";
+    Sleep(500);
+    const LoadBallast ballast(MemoryPercent(Performance()) + 9);
+    Sleep(3000);  // six scroll steps while hidden, with the memory held
+    Post(main_, WM_SYSCOMMAND, 18, 0);  // back from the notification area
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(main_) != FALSE; }, kChangeMs)) << "not shown again";
+    Send(main_, WM_NULL, 0, 0);
+    Sleep(500);
+    const Picture pic = Grab(memGraph);
+    Screenshot(main_, L"meminfo_after_tray");
+    ASSERT_GT(pic.width, 80);
+    // The line's height per column, below the text: topmost cyan pixel.
+    auto lineY = [&](int x) {
+        for (int y = 16; y < pic.height - 1; ++y)
+            if (pic.At(x, y) == kCyan) return y;
+        return -1;
+    };
+    const int newest = pic.width - 12;
+    const int beforeHiding = newest - 3 * 14;  // about seven seconds back
+    const std::vector<int> empty = ColumnsWithoutLine(pic, beforeHiding, newest, 16);
+    EXPECT_TRUE(empty.empty()) << empty.size() << " columns without a line, first x " << empty.front();
+    const int low = lineY(beforeHiding), high = lineY(newest);
+    ASSERT_GT(low, 0);
+    ASSERT_GT(high, 0);
+    ASSERT_GE(low - high, 3) << "the held memory did not raise the line";
+    int held = 0;
+    for (int x = newest; x >= beforeHiding && lineY(x) >= 0 && lineY(x) <= (low + high) / 2; --x) ++held;
+    // Held for about four seconds (eight steps, 24 pixels) by now; a graph
+    // that stood still while hidden would show only the last half second.
+    EXPECT_GE(held, 12) << "the step is only " << held << " pixels wide";
 }

@@ -42,12 +42,22 @@ TEST_F(StartModes, AutoupdateServiceEndsWithOne) {
     EXPECT_EQ(*code, 1u);
 }
 
+// Without "Path" and "Version" the hand-over says both are bad (two error
+// boxes), replaces nothing and ends with 0.
 TEST_F(StartModes, DownloadedUpdateCopyRunsTheHandOverAndEndsWithZero) {
     const std::wstring exe = CopyExe(L"Mnemora_autoupdate_1.07.exe");
     ASSERT_FALSE(exe.empty());
     Process p = Process::Start(exe, L"");
     ASSERT_TRUE(p.Valid());
-    auto code = ConfirmBoxAndWait(p, L"Mnemora Update Hand-over");
+    for (const wchar_t* text : {L"Bad-Autoupdate-1", L"Bad-Autoupdate-2"}) {
+        HWND box = WaitForWindow(p.Pid(), AllOf({DialogClass(), TitleIs(L"Error"), Visible()}), kWindowMs);
+        ASSERT_NE(box, nullptr) << Describe(p.Pid());
+        EXPECT_EQ(Narrow(MessageBoxText(box)), Narrow(text));
+        EXPECT_EQ(FindWindowOf(p.Pid(), MainDialog()), nullptr) << Describe(p.Pid());
+        ASSERT_TRUE(ClickButton(box, IDOK));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, kChangeMs));
+    }
+    auto code = p.WaitExit(kExitMs);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0u);
 }
@@ -87,15 +97,20 @@ DWORD FindProcessOf(const std::wstring& exe) {
     return found;
 }
 
-// Ends a process the test did not start itself, whatever the outcome.
+// Ends a process the test did not start itself, whatever the outcome: asked
+// to exit first, so its tray icon goes with it (icons of killed programs
+// left in the notification area upset the desktop of later tests).
 struct EndsProcess {
     DWORD pid = 0;
     ~EndsProcess() {
-        if (HANDLE h = pid ? OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid) : nullptr) {
+        HANDLE h = pid ? OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid) : nullptr;
+        if (!h) return;
+        if (HWND main = FindWindowOf(pid, MainDialog())) Post(main, WM_SYSCOMMAND, kSysCmdExit, 0);
+        if (WaitForSingleObject(h, kExitMs) != WAIT_OBJECT_0) {
             TerminateProcess(h, 0);
             WaitForSingleObject(h, 5000);
-            CloseHandle(h);
         }
+        CloseHandle(h);
     }
 };
 

@@ -106,3 +106,24 @@ TEST(MemoryView, OverlayText) {
     EXPECT_EQ(A(GraphOverlayText(u"Cpu Load", 100)), "Cpu Load 100 % ");
     EXPECT_EQ(A(GraphOverlayText(u"", 0)), " 0 % ");
 }
+
+// Each slot is written the first time and then only when its value changes;
+// slots are independent, and a slot outside the twelve is never written.
+TEST(ShownFigures, OnlyChangedValuesAreWritten) {
+    CShownFigures shown;
+    const struct {
+        size_t slot;
+        uint64_t value;
+        bool write;
+    } steps[] = {
+        {0, 0, true},          // a first 0 is still written (the control starts empty)
+        {0, 0, false},         //
+        {0, 7, true},          //
+        {11, 7, true},         // another slot does not know slot 0's value
+        {0, 7, false},         //
+        {11, 1ull << 40, true},
+        {11, 1ull << 40, false},
+        {12, 5, false},        // no such figure
+    };
+    for (const auto& s : steps) EXPECT_EQ(shown.Update(s.slot, s.value), s.write) << s.slot << " " << s.value;
+}

@@ -392,3 +392,20 @@ TEST_F(FrameworkDialog, ToopOfExactlyOneSendsAlwaysOnTop) {
 }
 
 }  // namespace
+
+// Created hidden, the dialog is neither activated nor given the focus (that
+// would activate a window nobody sees); the first showing does both.
+TEST_F(FrameworkDialog, HiddenDialogTakesTheFocusOnlyWhenShown) {
+    hwnd_ = dlg_.Open();
+    ASSERT_NE(hwnd_, nullptr);
+    ASSERT_FALSE(IsWindowVisible(hwnd_));
+    EXPECT_NE(GetActiveWindow(), hwnd_);
+    HWND focus = GetFocus();
+    EXPECT_FALSE(focus && (focus == hwnd_ || IsChild(hwnd_, focus)));
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    Pump(50);
+    TakePostedCommand(hwnd_);
+    EXPECT_EQ(GetActiveWindow(), hwnd_);
+    focus = GetFocus();
+    EXPECT_TRUE(focus && IsChild(hwnd_, focus)) << focus;
+}

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "framework/wstr_win.h"
+#include "hwinfo/cpu_load_cycle.h"
+#include "hwinfo/cpu_load_host_win.h"
 #include "hwinfo/cpu_sampler_win.h"
 #include "hwinfo/mem_modules.h"
 #include "hwinfo/mem_modules_win.h"
@@ -223,44 +225,115 @@ TEST_F(WmiTest, ModuleLineOfWinesModule) {
 }
 
 TEST(CpuSampler, NotifiesTheWindowAfterEveryProcessorObject) {
-    // What this system's WMI reports for the load, read directly.
-    bool hasLoad = false;
-    std::thread([&] {
-        CWmiQuery q(CWmiQuery::Com::OwnMultithread);
-        if (q.Connect())
-            q.ForEach(u"Win32_Processor", [&](IWmiObject& o) {
-                int32_t v = 0;
-                if (o.Int32(u"LoadPercentage", v) == WmiRead::Present) hasLoad = true;
-            });
-    }).join();
-
     CommandCounter counter;
     ASSERT_NE(counter.Get(), nullptr);
     CCpuLoadSampler sampler;
     EXPECT_EQ(sampler.Load(), 0);
     ASSERT_TRUE(sampler.Start(counter.Get()));
     EXPECT_FALSE(sampler.Start(counter.Get()));  // once only
-    // The cycle repeats: query time plus 20 ms each.
+    // The cycle repeats twice a second.
     EXPECT_TRUE(PumpUntil([&] { return counter.commands >= 5; }, 20000)) << counter.commands;
     EXPECT_EQ(counter.others, 0);
-    if (hasLoad) {
-        EXPECT_GE(sampler.Load(), 0);
-        EXPECT_LE(sampler.Load(), 100);
-    } else {
-        EXPECT_EQ(sampler.Load(), 0);  // never a value that was not read
-    }
+    // WMI's figure, or where it has none the one from the processor times.
+    EXPECT_GE(sampler.Load(), 0);
+    EXPECT_LE(sampler.Load(), 100);
 }
 
+// The order shows it: the sampler is destroyed while its thread is stuck in
+// a notification that this thread has not taken yet, so the destructor
+// cannot have waited for the thread; that notification still arrives
+// afterwards, and none after it.
 TEST(CpuSampler, DestroyedSamplerLetsItsThreadEndWithoutWaiting) {
     CommandCounter counter;
     std::optional<CCpuLoadSampler> sampler(std::in_place);
     ASSERT_TRUE(sampler->Start(counter.Get()));
     ASSERT_TRUE(PumpUntil([&] { return counter.commands >= 2; }, 20000));
+    // Stop taking messages until the thread's next notification waits.
     const DWORD start = GetTickCount();
+    while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) {
+        ASSERT_LT(GetTickCount() - start, 20000u) << "no further notification";
+        Sleep(5);
+    }
+    const int beforeReset = counter.commands;
     sampler.reset();
-    EXPECT_LT(GetTickCount() - start, 50u);
-    Pump(300);  // a command already on its way may still arrive
-    const int settled = counter.commands;
-    Pump(500);
-    EXPECT_EQ(counter.commands, settled);
+    EXPECT_EQ(counter.commands, beforeReset);  // the pending one is not taken yet
+    Pump(200);
+    EXPECT_EQ(counter.commands, beforeReset + 1);  // it arrives after the destruction
+    Pump(1200);                                    // longer than a cycle
+    EXPECT_EQ(counter.commands, beforeReset + 1);
+}
+
+namespace {
+
+// Threads that keep every processor busy while they live.
+class CSpinners {
+public:
+    CSpinners() {
+        SYSTEM_INFO si{};
+        GetSystemInfo(&si);
+        for (DWORD i = 0; i < si.dwNumberOfProcessors; ++i)
+            threads_.emplace_back([this] {
+                volatile uint64_t n = 0;
+                while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
+            });
+    }
+    ~CSpinners() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// Processor objects as Wine reports them: no "LoadPercentage".
+class CNoLoadWmi : public IWmiSource {
+public:
+    bool ForEach(const char16_t*, const std::function<void(IWmiObject&)>& each) override {
+        struct : IWmiObject {
+            WmiRead Text(const char16_t*, std::u16string&) override { return WmiRead::Failed; }
+            WmiRead Int32(const char16_t*, int32_t&) override { return WmiRead::Failed; }
+        } object;
+        each(object);
+        return true;
+    }
+};
+
+}  // namespace
+
+// Without a load from WMI the cycle measures it from GetSystemTimes: it
+// rises while this process keeps every processor busy and falls when it
+// stops. Other programs share the machine, so a round whose quiet phase was
+// as busy as the spinning one is tried again.
+TEST(CpuSampler, FallbackLoadRisesWhileThreadsSpinAndFallsAfter) {
+    std::atomic<int32_t> load{-1};
+    std::atomic<bool> abandoned{false};
+    CNoLoadWmi wmi;
+    std::thread cycle([&] {
+        CCpuLoadHost host(nullptr, abandoned);
+        RunCpuLoadCycles(wmi, load, host);
+    });
+    auto settled = [&] {
+        Sleep(3 * kCpuLoadCycleMs + 100);  // a whole cycle inside the phase
+        return load.load();
+    };
+    std::string rounds;
+    bool seen = false;
+    for (int round = 0; round < 4 && !seen; ++round) {
+        const int32_t quiet = settled();
+        int32_t busy;
+        {
+            const CSpinners spin;
+            busy = settled();
+        }
+        const int32_t after = settled();
+        rounds += " [" + std::to_string(quiet) + " " + std::to_string(busy) + " " + std::to_string(after) + "]";
+        EXPECT_GE(busy, 0);
+        EXPECT_LE(busy, 100);
+        seen = busy >= 50 && busy > quiet && after < busy;
+    }
+    abandoned = true;
+    cycle.join();
+    EXPECT_TRUE(seen) << "quiet, busy, after:" << rounds;
 }
