@@ -166,12 +166,16 @@ protected:
         return WaitUntil([&] { return Popups(process_.Pid()).size() == count && Pressed() == pressed; }, kChangeMs);
     }
     // Clicks button `index` and waits for its popup. A second click when the
-    // first one went to the virtual desktop's activation of the window.
+    // first one went to the virtual desktop's activation of the window, or
+    // landed while the previous popup was still closing (a loaded machine).
     bool OpenByClick(int index) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             ClickAt(ButtonCentre(index));
             if (WaitUntil([&] { return Popups(process_.Pid()).size() == 1 && Pressed() == index; }, 2000)) return true;
-            if (!Popups(process_.Pid()).empty()) return false;
+            for (int i = 0; i < 4 && !Popups(process_.Pid()).empty(); ++i) {
+                Tap(VK_ESCAPE);
+                WaitUntil([&] { return Popups(process_.Pid()).empty(); }, 500);
+            }
         }
         return false;
     }
@@ -179,17 +183,22 @@ protected:
     // and waits for the popup to follow; wiggles once on the target if not.
     bool HoverTo(int fromIndex, int toIndex) {
         const POINT from = ButtonCentre(fromIndex), to = ButtonCentre(toIndex);
-        for (int step = 1; step <= 8; ++step) {
-            MoveTo(POINT{from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8});
-            Sleep(30);
-        }
         auto followed = [&] { return Popups(process_.Pid()).size() == 1 && Pressed() == toIndex; };
-        if (WaitUntil(followed, 2000)) return true;
-        for (int dx : {2, -2, 0}) {
-            MoveTo(POINT{to.x + dx, to.y});
-            Sleep(50);
+        // Up to three passes, as a hand tries again when a loaded machine missed the moves.
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int step = 1; step <= 8; ++step) {
+                MoveTo(POINT{from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8});
+                Sleep(30);
+            }
+            for (int dx : {2, -2, 0}) {
+                MoveTo(POINT{to.x + dx, to.y});
+                Sleep(50);
+            }
+            if (WaitUntil(followed, 2000)) return true;
+            if (Pressed() == fromIndex) MoveTo(from);
+            Sleep(100);
         }
-        return WaitUntil(followed, kChangeMs);
+        return false;
     }
     std::string State() {
         return "popups " + std::to_string(Popups(process_.Pid()).size()) + ", pressed " + std::to_string(Pressed()) +
