@@ -69,6 +69,9 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/Mnemora.rc ${CMAKE_SOU
   PROPERTIES OBJECT_DEPENDS ${MNEMORA_GEN}/langarc.bin)
 file(GLOB MNEMORA_ART CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/art/* ${CMAKE_SOURCE_DIR}/resources/icons/*)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/art.rc PROPERTIES OBJECT_DEPENDS "${MNEMORA_ART}")
+# The resource compiler reports no included files, so name the ones Mnemora.rc includes here.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/Mnemora.rc
+  PROPERTIES OBJECT_DEPENDS "${MNEMORA_GEN}/langarc.bin;${MNEMORA_ART};${CMAKE_SOURCE_DIR}/resources/art.rc;${CMAKE_SOURCE_DIR}/resources/main_dialog.rc;${CMAKE_SOURCE_DIR}/resources/installer.rc;${CMAKE_SOURCE_DIR}/resources/resource.h")
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${MNEMORA_GEN} -I${CMAKE_SOURCE_DIR}/resources -I${CMAKE_SOURCE_DIR}/src")
 
 add_library(mnemora_core STATIC ${MNEMORA_CORE_SRC})
@@ -177,10 +180,12 @@ endif()
 file(GLOB MNEMORA_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)
 if(MNEMORA_WIN_TESTS)
   # The test exe carries the same language archive, so text lookups are real.
-  # It also carries the icons, banner, toolbars and the main dialog, so the
-  # framework's pictures and the main window are built in the tests as in the program.
+  # It also carries the icons, banner, toolbars, the main dialog and the
+  # installer dialogs, so the framework's pictures and those windows are built
+  # in the tests as in the program.
   add_executable(win_tests ${MNEMORA_WIN_TESTS} ${MNEMORA_UPDATE_KEYS_SRC} ${CMAKE_SOURCE_DIR}/resources/langarc.rc
-                 ${CMAKE_SOURCE_DIR}/resources/art.rc ${CMAKE_SOURCE_DIR}/resources/main_dialog.rc)
+                 ${CMAKE_SOURCE_DIR}/resources/art.rc ${CMAKE_SOURCE_DIR}/resources/main_dialog.rc
+                 ${CMAKE_SOURCE_DIR}/resources/installer.rc)
   target_compile_definitions(win_tests PRIVATE MNEMORA_TEST_UPDATE_KEY)
   target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(win_tests PRIVATE mnemora_shell GTest::gtest_main GTest::gmock)

@@ -18,6 +18,8 @@
 #include "framework/theme_colors.h"
 #include "framework/theme_win.h"
 #include "framework/wstr_win.h"
+#include "installer/installer_dlg_win.h"
+#include "installer/uninstaller_win.h"
 #include "lang/lang_archive.h"
 #include "lang/lang_load_win.h"
 #include "mainwnd/main_dlg_factory_win.h"
@@ -141,9 +143,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
         if (run != InstallerRun::None) {
             mutex.Close();
             switch (run) {
-            case InstallerRun::Installer: RunInstallerStandIn(); break;
-            case InstallerRun::Uninstaller: RunUninstallerStandIn(); break;
-            case InstallerRun::PortableInstaller: RunPortableInstallerStandIn(); break;
+            case InstallerRun::Installer: RunInstaller(); break;
+            case InstallerRun::Uninstaller: RunUninstaller(); break;
+            case InstallerRun::PortableInstaller: RunPortableInstaller(); break;
             case InstallerRun::None: break;
             }
             return 0;

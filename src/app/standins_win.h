@@ -4,10 +4,6 @@
 // of the real piece so start-up can be exercised end to end.
 #include <windows.h>
 
-// Stand-in for the installer, uninstaller and portable installer.
-void RunInstallerStandIn();
-void RunUninstallerStandIn();
-void RunPortableInstallerStandIn();
 // Stand-in for the autoupdate service window and its own loop.
 void RunAutoupdateServiceStandIn();
 // Stand-in for the mini browser: shows its box, then posts the quit message

@@ -34,6 +34,9 @@ inline constexpr WORD kCmdBringToFront = 32921;
 inline constexpr WORD kCmdZoomOut = 33335;
 inline constexpr WORD kCmdZoomIn = 33336;
 inline constexpr WORD kCmdHelp = 33206;
+inline constexpr WORD kCmdUninstallElevated = 33203;
+inline constexpr WORD kCmdUninstallRegistered = 33204;
+inline constexpr WORD kCmdUninstallThisCopy = 44993;
 inline constexpr WPARAM kSysCmdExit = 17;
 inline constexpr WPARAM kSysCmdTray = 18;
 inline constexpr UINT kReflectOffset = 0x2000;
@@ -112,6 +115,8 @@ public:
     HWND StatusBar() const { return statusBar; }
     bool TrayMode() const { return trayMode; }
     bool AlwaysOnTop() const { return alwaysOnTop; }
+    // The registered uninstall command the menu was built with (empty when none).
+    const std::u16string& UninstallCommand() const { return uninstallCommand; }
 
 protected:
     // The initialisation of WM_INITDIALOG; returns its result (1).

@@ -5,14 +5,15 @@
 #include "framework/dlg_base_win.h"
 #include "framework/theme_win.h"
 #include "framework/wstr_win.h"
+#include "installer/install_rules.h"
+#include "installer/uninstall_entry_win.h"
 #include "lang/lang_archive.h"
 #include "lang/lang_menu_win.h"
 #include "mainwnd/tray_icon_win.h"
+#include "settings/run_value.h"
+#include "settings/setting_keys.h"
 
 namespace {
-
-constexpr wchar_t kUninstallKeyPrefix[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-constexpr wchar_t kUninstallSwitch[] = L" -?uninstall";
 
 void Append(HMENU menu, UINT id, const std::u16string& text) {
     AppendMenuW(menu, MF_STRING, id, W(text.c_str()));
@@ -28,23 +29,23 @@ std::u16string ReplaceAll(std::u16string text, std::u16string_view what, std::u1
     return text;
 }
 
-// The uninstall text names this executable, once the switch is taken out.
+// The uninstall text names this executable, quoted or in the older unquoted form.
 bool NamesThisProgram(const std::u16string& text) {
-    if (text.empty()) return false;
-    std::wstring command = Ws(text);
-    for (size_t pos; (pos = command.find(kUninstallSwitch)) != std::wstring::npos;)
-        command.erase(pos, std::size(kUninstallSwitch) - 1);
-    return lstrcmpiW(command.c_str(), OwnExePath().c_str()) == 0;
+    return !text.empty() && CommandNamesProgram(text, Us(OwnExePath()));
 }
 
+// This user's registration, else the machine's, else an installation record
+// beside the executable (an installation whose registration failed or went).
 std::u16string RegisteredUninstallString() {
-    const std::wstring key = kUninstallKeyPrefix + Ws(App().ProductName);
-    wchar_t value[1024] = {};
-    DWORD size = sizeof(value) - sizeof(wchar_t);
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"UninstallString", RRF_RT_REG_SZ, nullptr, value, &size) !=
-        ERROR_SUCCESS)
-        return {};
-    return U(value);
+    for (bool allUsers : {false, true}) {
+        const std::wstring command = RegisteredUninstallCommand(allUsers);
+        if (NamesThisProgram(Us(command))) return Us(command);
+    }
+    const std::wstring exe = OwnExePath();
+    const std::wstring record = Ws(ParentFolder(Us(exe))) + L"\\" + Ws(App().ProductName) + L"_Uninstall.ini";
+    if (static_cast<int>(GetPrivateProfileIntW(L"Program", W(kKeyForAllInstall), -1, record.c_str())) != -1)
+        return UninstallCommandLine(Us(exe));
+    return {};
 }
 
 }  // namespace

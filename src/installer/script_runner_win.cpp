@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <sddl.h>
 
 #include "framework/launcher_win.h"
 #include "framework/wstr_win.h"
@@ -30,15 +31,35 @@ std::wstring RandomName() {
 
 }  // namespace
 
-std::wstring CreatePrivateFolder(const std::wstring& parent) {
+std::wstring CreatePrivateFolder(const std::wstring& parent, bool adminsOnly) {
+    // Protected from inherited entries; full access for administrators and the system only.
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (adminsOnly && !ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)",
+                                                                            SDDL_REVISION_1, &sd, nullptr))
+        return {};
+    SECURITY_ATTRIBUTES sa{sizeof(sa), sd, FALSE};
+    struct Free {
+        PSECURITY_DESCRIPTOR sd;
+        ~Free() {
+            if (sd) LocalFree(sd);
+        }
+    } freeSd{sd};
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::wstring name = RandomName();
         if (name.empty()) return {};
         const std::wstring path = Join(parent, name);
-        if (CreateDirectoryW(path.c_str(), nullptr)) return path;
+        if (CreateDirectoryW(path.c_str(), adminsOnly ? &sa : nullptr)) return path;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }
     return {};
+}
+
+bool IsPrivateFolderName(std::u16string_view name) {
+    constexpr std::u16string_view prefix = u"Mnemora-";
+    if (name.size() != prefix.size() + 24 || name.substr(0, prefix.size()) != prefix) return false;
+    for (char16_t c : name.substr(prefix.size()))
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+    return true;
 }
 
 bool ToAnsiExactly(const std::u16string& text, std::string& out) {

@@ -4,8 +4,13 @@
 #include <string>
 
 // A new folder with a random name inside parent, created by this call (so no
-// other process can have planted anything in it); empty on failure.
-std::wstring CreatePrivateFolder(const std::wstring& parent);
+// other process can have planted anything in it); empty on failure. With
+// adminsOnly only administrators and the system may open it, so an elevated
+// process can run what it puts there although parent is a normal user's.
+std::wstring CreatePrivateFolder(const std::wstring& parent, bool adminsOnly = false);
+
+// Whether a folder name has the form CreatePrivateFolder gives.
+bool IsPrivateFolderName(std::u16string_view name);
 
 // The text in the ANSI code page; false when a character has no exact form
 // there (a substitute such as "?" could act as a wildcard).

@@ -11,13 +11,13 @@
 #include "framework/launch_win.h"
 #include "framework/path_parts.h"
 #include "framework/wstr_win.h"
+#include "installer/uninstall_commands_win.h"
 #include "lang/lang_archive.h"
 #include "mainwnd/info_texts.h"
 #include "mainwnd/mail_win.h"
 #include "mainwnd/mail_zip_win.h"
 #include "mainwnd/main_dlg_win.h"
 #include "mainwnd/shared_command_table.h"
-#include "mainwnd/uninstall_standin_win.h"
 #include "mainwnd/web_pages.h"
 #include "settings/autostart_win.h"
 #include "settings/ini_settings_win.h"
@@ -105,16 +105,14 @@ bool RunAutostart(CDlgBase& d, const SharedCommand&, WPARAM) {
     ToggleAutostart(d);
     return true;
 }
-bool RunUninstallElevated(CDlgBase& d, const SharedCommand&, WPARAM) {
-    UninstallElevatedStandIn(d);
+// The registered uninstaller starts and this window closes; refused, nothing happens.
+bool RunUninstallRegistered(CDlgBase& d, const SharedCommand& c, WPARAM) {
+    if (StartRegisteredUninstaller(d.UninstallCommand(), c.action == SharedAction::UninstallElevated))
+        d.CloseApp(false);
     return true;
 }
-bool RunUninstallRegistered(CDlgBase& d, const SharedCommand&, WPARAM) {
-    UninstallRegisteredStandIn(d);
-    return true;
-}
-bool RunUninstall(CDlgBase& d, const SharedCommand&, WPARAM) {
-    UninstallStandIn(d);
+bool RunUninstall(CDlgBase&, const SharedCommand&, WPARAM) {
+    UninstallThisCopy();
     return true;
 }
 bool RunAutoupdate(CDlgBase& d, const SharedCommand&, WPARAM) {
@@ -142,7 +140,7 @@ constexpr ActionRow kActions[] = {
     {SharedAction::OpenSettingsFile, RunSettingsFile},
     {SharedAction::AlwaysOnTop, RunAlwaysOnTop},
     {SharedAction::Autostart, RunAutostart},
-    {SharedAction::UninstallElevated, RunUninstallElevated},
+    {SharedAction::UninstallElevated, RunUninstallRegistered},
     {SharedAction::UninstallRegistered, RunUninstallRegistered},
     {SharedAction::Uninstall, RunUninstall},
     {SharedAction::Autoupdate, RunAutoupdate},

@@ -174,19 +174,27 @@ public:
         const PERFORMANCE_INFORMATION pi = Performance();
         const int now = MemoryPercent(pi);
         if (now >= targetPercent || pi.PhysicalTotal == 0) return;
-        bytes_ = static_cast<size_t>(pi.PhysicalTotal) * pi.PageSize / 100 * (targetPercent - now);
-        block_ = VirtualAlloc(nullptr, bytes_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-        if (block_) std::memset(block_, 0x5A, bytes_);
+        // 64-bit arithmetic and pieces: an x86 driver has neither a 32-bit
+        // size for it nor one free range that large.
+        uint64_t left = static_cast<uint64_t>(pi.PhysicalTotal) * pi.PageSize / 100 * (targetPercent - now);
+        while (left > 0) {
+            const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, kPiece));
+            void* p = VirtualAlloc(nullptr, piece, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+            if (!p) break;
+            std::memset(p, 0x5A, piece);
+            blocks_.push_back(p);
+            left -= piece;
+        }
     }
     ~LoadBallast() {
-        if (block_) VirtualFree(block_, 0, MEM_RELEASE);
+        for (void* p : blocks_) VirtualFree(p, 0, MEM_RELEASE);
     }
     LoadBallast(const LoadBallast&) = delete;
     LoadBallast& operator=(const LoadBallast&) = delete;
 
 private:
-    size_t bytes_ = 0;
-    void* block_ = nullptr;
+    static constexpr uint64_t kPiece = 64ull << 20;
+    std::vector<void*> blocks_;
 };
 
 // Threads that keep every processor busy while they live: a busy process.
@@ -558,7 +566,9 @@ TEST_F(MemInfoE2E, CpuGraphShowsALineWhileABusyProcessRuns) {
 TEST_F(MemInfoE2E, HiddenAndShownAgainTheGraphHasNoGap) {
     HWND memGraph = GraphOver(main_, kMemGraphFrame);
     ASSERT_NE(memGraph, nullptr);
-    Sleep(2500);
+    // Enough history that the graph has a line where the checks below start
+    // (seven seconds back) on a build that starts slower (x86).
+    Sleep(4000);
     Post(main_, WM_COMMAND, IDCANCEL, 0);  // to the notification area
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(main_); }, kChangeMs)) << "not hidden";
     Sleep(500);

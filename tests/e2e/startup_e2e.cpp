@@ -102,46 +102,87 @@ INSTANTIATE_TEST_SUITE_P(Markers, DamagedArchive,
 struct ModeCase {
     const wchar_t* fileName;
     const wchar_t* args;
-    const wchar_t* caption;
+    bool uninstaller;  // first stage: no window of its own, the copy it starts shows the dialog
 };
 void PrintTo(const ModeCase& c, std::ostream* os) {
     *os << Narrow(c.fileName) << " \"" << Narrow(c.args) << "\"";
 }
 
+struct FindTitled {
+    const wchar_t* prefix;
+    HWND found;
+};
+BOOL CALLBACK FindTitledProc(HWND h, LPARAM lp) {
+    auto* f = reinterpret_cast<FindTitled*>(lp);
+    if (!IsWindowVisible(h) || TextOf(h).rfind(f->prefix, 0) != 0) return TRUE;
+    f->found = h;
+    return FALSE;
+}
+
 class InstallerMode : public StartupE2E, public ::testing::WithParamInterface<ModeCase> {};
 
-TEST_P(InstallerMode, ShowsItsWindowInsteadOfTheMainWindowAndExitsZero) {
+TEST_P(InstallerMode, ShowsItsDialogInsteadOfTheMainWindowAndExitsZero) {
     const ModeCase& c = GetParam();
     std::wstring exe = CopyExe(c.fileName);
     ASSERT_FALSE(exe.empty());
     Process p = Process::Start(exe, c.args);
     ASSERT_TRUE(p.Valid());
 
-    HWND box = WaitForWindow(p.Pid(), AllOf({DialogClass(), TitleIs(c.caption), Visible()}),
-                             kWindowMs);
-    ASSERT_NE(box, nullptr) << "expected \"" << Narrow(c.caption) << "\"; windows:\n"
-                            << Describe(p.Pid());
-    // The mode replaces the normal path: no main dialog is created.
-    EXPECT_EQ(FindWindowOf(p.Pid(), MainDialog()), nullptr) << Describe(p.Pid());
-
-    ASSERT_TRUE(ClickButton(box, IDOK));
+    if (!c.uninstaller) {
+        HWND dlg = WaitForWindow(p.Pid(), AllOf({DialogClass(), TitleStartsWith(L"Micro Install"), Visible()}),
+                                 kWindowMs);
+        ASSERT_NE(dlg, nullptr) << "expected the installer; windows:\n" << Describe(p.Pid());
+        // Only the portable installer starts with its box checked.
+        constexpr int kPortableBox = 1046;
+        const bool portableName = std::wstring(c.fileName).find(L"portable") != std::wstring::npos;
+        EXPECT_EQ(Send(GetDlgItem(dlg, kPortableBox), BM_GETCHECK, 0, 0).value_or(-1) == BST_CHECKED, portableName);
+        // The mode replaces the normal path: no main dialog is created.
+        EXPECT_EQ(FindWindowOf(p.Pid(), MainDialog()), nullptr) << Describe(p.Pid());
+        ASSERT_TRUE(ClickButton(dlg, IDCANCEL));
+        auto code = p.WaitExit(kExitMs);
+        ASSERT_TRUE(code.has_value()) << "still running after Cancel; windows:\n" << Describe(p.Pid());
+        EXPECT_EQ(*code, 0u);
+        return;
+    }
+    // The first stage ends at once; its copy shows the uninstaller (and is
+    // still inside this process's job, so the test ends it whatever happens).
     auto code = p.WaitExit(kExitMs);
-    ASSERT_TRUE(code.has_value()) << "still running after OK; windows:\n" << Describe(p.Pid());
+    ASSERT_TRUE(code.has_value()) << Describe(p.Pid());
     EXPECT_EQ(*code, 0u);
+    FindTitled f{L"Davov Aruzaruru", nullptr};
+    WaitUntil([&] {
+        EnumWindows(FindTitledProc, reinterpret_cast<LPARAM>(&f));
+        return f.found != nullptr;
+    }, kWindowMs, 100);
+    ASSERT_NE(f.found, nullptr) << "no uninstaller dialog";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(f.found, &pid);
+    EXPECT_NE(pid, p.Pid());
+    HANDLE copy = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    ASSERT_NE(copy, nullptr);
+    wchar_t image[MAX_PATH * 2] = {};
+    DWORD n = MAX_PATH * 2;
+    ASSERT_TRUE(QueryFullProcessImageNameW(copy, 0, image, &n));
+    ASSERT_TRUE(ClickButton(f.found, IDCANCEL));
+    EXPECT_EQ(WaitForSingleObject(copy, kExitMs), WAIT_OBJECT_0);
+    CloseHandle(copy);
+    // A cancelled uninstall removes its copy too (before the test's job ends the script).
+    EXPECT_TRUE(WaitUntil([&] { return GetFileAttributesW(image) == INVALID_FILE_ATTRIBUTES; }, kExitMs, 100))
+        << Narrow(image);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, InstallerMode,
     ::testing::Values(
-        ModeCase{L"Mnemora_Setup.exe", L"", L"Mnemora Installer"},
+        ModeCase{L"Mnemora_Setup.exe", L"", false},
         // "uninstall" is checked before "inst".
-        ModeCase{L"Uninstall.exe", L"", L"Mnemora Uninstaller"},
-        ModeCase{L"Mnemora_portable_install.exe", L"", L"Mnemora Portable Installer"},
+        ModeCase{L"Uninstall.exe", L"", true},
+        ModeCase{L"Mnemora_portable_install.exe", L"", false},
         // Install wins over uninstall.
-        ModeCase{L"Mnemora.exe", L"-?install -?uninstall", L"Mnemora Installer"},
-        ModeCase{L"Mnemora.exe", L"-?UNINSTALL", L"Mnemora Uninstaller"},
+        ModeCase{L"Mnemora.exe", L"-?install -?uninstall", false},
+        ModeCase{L"Mnemora.exe", L"-?UNINSTALL", true},
         // An installer-like name wins over the portable option.
-        ModeCase{L"Mnemora_Setup.exe", L"-?portable_install", L"Mnemora Installer"}),
+        ModeCase{L"Mnemora_Setup.exe", L"-?portable_install", false}),
     [](const auto& info) {
         std::string name = Narrow(info.param.fileName) + "_" + Narrow(info.param.args);
         std::string out;

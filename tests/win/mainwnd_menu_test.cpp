@@ -71,15 +71,39 @@ std::vector<UINT> Ids(const Item& popup) {
     return out;
 }
 
-// The uninstall registration of this user, put back as it was afterwards.
+// The uninstall registration of this user, put back as it was afterwards
+// (an installed copy's values are saved first and written back).
 class UninstallRegistration {
 public:
     UninstallRegistration() {
+        HKEY old = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &old) == ERROR_SUCCESS) {
+            existed_ = true;
+            for (DWORD i = 0;; ++i) {
+                wchar_t name[256];
+                DWORD nameLen = 256, type = 0, size = 0;
+                if (RegEnumValueW(old, i, name, &nameLen, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+                Saved v{name, type, std::vector<BYTE>(size)};
+                nameLen = 256;
+                if (RegEnumValueW(old, i, name, &nameLen, nullptr, &type, v.bytes.data(), &size) == ERROR_SUCCESS)
+                    saved_.push_back(std::move(v));
+            }
+            RegCloseKey(old);
+        }
+        RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
         RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
     }
     ~UninstallRegistration() {
         if (key_) RegCloseKey(key_);
         RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+        if (!existed_) return;
+        HKEY back = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &back, nullptr) !=
+            ERROR_SUCCESS)
+            return;
+        for (const Saved& v : saved_)
+            RegSetValueExW(back, v.name.c_str(), 0, v.type, v.bytes.data(), static_cast<DWORD>(v.bytes.size()));
+        RegCloseKey(back);
     }
     void Set(const std::wstring& command) {
         RegSetValueExW(key_, L"UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
@@ -87,8 +111,15 @@ public:
     }
 
 private:
+    struct Saved {
+        std::wstring name;
+        DWORD type;
+        std::vector<BYTE> bytes;
+    };
     static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mnemora";
     HKEY key_ = nullptr;
+    bool existed_ = false;
+    std::vector<Saved> saved_;
 };
 
 std::wstring OwnExePath() {

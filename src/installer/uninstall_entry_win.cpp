@@ -1,0 +1,82 @@
+#include "installer/uninstall_entry_win.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "app/app_state.h"
+#include "framework/wstr_win.h"
+#include "installer/install_rules.h"
+#include "lang/lang_archive.h"
+#include "settings/run_value.h"
+
+namespace {
+
+HKEY Root(bool allUsers) { return allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+
+bool SetText(HKEY key, const wchar_t* name, const std::wstring& text) {
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+std::wstring Info(int id) { return Ws(AppInfoText(id)); }
+
+std::wstring UninstallParentKey() {
+    std::wstring k = Ws(kUninstallKeyPrefix);
+    k.pop_back();
+    return k;
+}
+
+}  // namespace
+
+std::wstring UninstallKeyPath() { return Ws(kUninstallKeyPrefix) + Ws(App().ProductName); }
+
+bool WriteUninstallEntry(const std::wstring& exePath, bool allUsers) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(Root(allUsers), UninstallKeyPath().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const bool german = LangIndex() == 0;
+    const std::wstring page = Info(german ? 23 : 24);
+    const DWORD size = 200;
+    bool ok = SetText(key, L"DisplayName", Ws(App().ProductName));
+    ok = SetText(key, L"UninstallString", Ws(UninstallCommandLine(Us(exePath)))) && ok;
+    ok = RegSetValueExW(key, L"EstimatedSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&size), sizeof(size)) ==
+             ERROR_SUCCESS &&
+         ok;
+    // Shown, never run, so it keeps its plain form.
+    ok = SetText(key, L"DisplayIcon", exePath + L",0") && ok;
+    ok = SetText(key, L"URLInfoAbout", page) && ok;
+    ok = SetText(key, L"URLUpdateInfo", page + L"/History") && ok;
+    ok = SetText(key, L"Comments", Info(19)) && ok;
+    ok = SetText(key, L"Publisher", Info(22) + (german ? L"de" : L"com")) && ok;
+    RegCloseKey(key);
+    return ok;
+}
+
+std::wstring RegisteredUninstallCommand(bool allUsers) {
+    const std::wstring key = UninstallKeyPath();
+    DWORD size = 0;
+    if (RegGetValueW(Root(allUsers), key.c_str(), L"UninstallString", RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+        ERROR_SUCCESS)
+        return {};
+    std::vector<wchar_t> buf(size / sizeof(wchar_t) + 1);
+    size = static_cast<DWORD>(buf.size() * sizeof(wchar_t));
+    if (RegGetValueW(Root(allUsers), key.c_str(), L"UninstallString", RRF_RT_REG_SZ, nullptr, buf.data(), &size) !=
+        ERROR_SUCCESS)
+        return {};
+    return buf.data();
+}
+
+std::wstring InstalledFolder(bool allUsers) { return Ws(FolderOfCommand(Us(RegisteredUninstallCommand(allUsers)))); }
+
+bool DeleteUninstallEntryOf(const std::wstring& exePath, bool allUsers) {
+    const std::wstring command = RegisteredUninstallCommand(allUsers);
+    if (command.empty() || !CommandNamesProgram(Us(command), Us(exePath))) return false;
+    HKEY parent = nullptr;
+    if (RegOpenKeyExW(Root(allUsers), UninstallParentKey().c_str(), 0, KEY_ALL_ACCESS, &parent) != ERROR_SUCCESS)
+        return false;
+    const bool ok = RegDeleteKeyW(parent, Ws(App().ProductName).c_str()) == ERROR_SUCCESS;
+    RegCloseKey(parent);
+    return ok;
+}
