@@ -15,6 +15,8 @@
 #include "app/startup_mode.h"
 #include "autoupdate/handover_win.h"
 #include "framework/system_library_win.h"
+#include "framework/theme_colors.h"
+#include "framework/theme_win.h"
 #include "framework/wstr_win.h"
 #include "installer/installer_dlg_win.h"
 #include "installer/uninstaller_win.h"
@@ -124,6 +126,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     if (mode == StartMode::Restart) {
         // The old instance still holds the mutex while it closes.
         mutex.Create(mutexName);
+        ApplyRestartTokens(app.CommandLine, app);
     } else if (mode == StartMode::MiniBrowser) {
         app.MiniBrowserMode = true;
     } else {
@@ -153,8 +156,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     ModuleSession session(instance, loop);
     CIniSettings::Init();
     ReadLanguageSetting();
-    // Stand-in: the colour themes are not built yet, so a non-zero theme is read and not applied.
     Settings::by_theme.Load();
+    // A stored number without colours of its own counts as the system look (the value stays).
+    if (const int theme = EffectiveTheme(Settings::by_theme.Value()); theme != 0) InstallThemeHook(instance, theme);
     session.EnterLoop();
 
     if (app.MiniBrowserMode) {

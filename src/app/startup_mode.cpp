@@ -9,6 +9,12 @@ bool Contains(std::u16string_view s, std::u16string_view part) {
     return s.find(part) != std::u16string_view::npos;
 }
 
+bool IsRestartLine(std::u16string_view line) {
+    const std::u16string_view marker = kRestartMarker;
+    if (line.substr(0, marker.size()) != marker) return false;
+    return line.size() == marker.size() || line[marker.size()] == u' ';
+}
+
 }  // namespace
 
 std::u16string_view ExeFileName(std::u16string_view modulePath) {
@@ -19,9 +25,27 @@ std::u16string_view ExeFileName(std::u16string_view modulePath) {
 StartMode DecideStartMode(std::u16string_view commandLine, std::u16string_view exeFileName) {
     if (Contains(LowerAscii(exeFileName), u"_autoupdate")) return StartMode::UpdateHandover;
     if (commandLine == kAutoupdateServiceMarker) return StartMode::AutoupdateService;
-    if (commandLine == kRestartMarker) return StartMode::Restart;
+    if (IsRestartLine(commandLine)) return StartMode::Restart;
     if (commandLine == kMiniBrowserMarker) return StartMode::MiniBrowser;
     return StartMode::Normal;
+}
+
+std::u16string RestartParameters(std::u16string_view iniArgument) {
+    std::u16string line = kRestartMarker;
+    if (!iniArgument.empty()) {
+        // Quoted: the tokenizer drops the quotes, so a path with spaces stays one value.
+        line += u" -ini:\"";
+        line += iniArgument;
+        line += u"\"";
+    }
+    return line;
+}
+
+void ApplyRestartTokens(std::u16string_view commandLine, AppState& state) {
+    if (!IsRestartLine(commandLine)) return;
+    CmdLineArgs args;
+    args.Tokenize(commandLine.substr(std::u16string_view(kRestartMarker).size()), u':');
+    if (auto v = args.GetValue(u"-ini")) state.IniPath.assign(*v);
 }
 
 void ApplyCommandTokens(std::u16string_view commandLine, AppState& state) {

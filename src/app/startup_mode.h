@@ -1,6 +1,7 @@
 #pragma once
 // Pure start-up decisions: which mode the process runs in, what the command
 // line's tokens set, and whether the main window starts hidden.
+#include <string>
 #include <string_view>
 
 #include "app/app_state.h"
@@ -24,7 +25,16 @@ enum class InstallerRun { None, Installer, Uninstaller, PortableInstaller };
 std::u16string_view ExeFileName(std::u16string_view modulePath);
 
 // Mode before the single-instance check, from the exe's file name and the whole line.
+// The restart marker may be followed by a space and further tokens (the settings
+// file of the old instance); the other markers must stand alone.
 StartMode DecideStartMode(std::u16string_view commandLine, std::u16string_view exeFileName);
+
+// Parameters a restart passes: the marker, then the "-ini:" file of this run when there is one.
+std::u16string RestartParameters(std::u16string_view iniArgument);
+
+// On a restart line, takes the "-ini:" value after the marker into `state`;
+// nothing else of the line is read.
+void ApplyRestartTokens(std::u16string_view commandLine, AppState& state);
 
 // Reads the normal path's tokens into `state` (nothing for an empty line).
 void ApplyCommandTokens(std::u16string_view commandLine, AppState& state);

@@ -12,6 +12,7 @@
 #include "framework/layout.h"
 #include "framework/exe_path_win.h"
 #include "framework/launch_win.h"
+#include "framework/theme_win.h"
 #include "framework/title.h"
 #include "framework/tooltip_text.h"
 #include "framework/wstr_win.h"
@@ -374,6 +375,7 @@ bool CDlgBase::DispatchCommand(WPARAM wParam, LPARAM lParam) {
     case kCmdZoomIn: ChangeZoom(+1); return true;
     case kCmdExit: CloseApp(false); return true;
     case kCmdBringToFront: CTrayIcon::BringToFront(window); return true;
+    case kCmdThemeMenu: ShowThemeMenu(*this); return true;
     default: return false;
     }
 }
@@ -396,7 +398,8 @@ void CDlgBase::ChangeZoom(int step) {
 }
 
 bool CDlgBase::RestartSelf(const wchar_t* verb) {
-    if (!Launch(ExePath(), Ws(kRestartMarker), verb)) return false;
+    // The settings file of this run goes along, or a change made under "-ini:" would not stick.
+    if (!Launch(ExePath(), Ws(RestartParameters(App().IniPath)), verb)) return false;
     CloseApp(false);
     return true;
 }
@@ -561,7 +564,8 @@ void CDlgBase::ApplyTexts() {
     if (f && GetObjectW(f, sizeof(lf), &lf)) cmdBar.SetMenuFont(f, lf);
     // 4.
     cmdBar.AttachMenu(menu);
-    // 5. Stand-in: the colour themes' menu background is not built yet; menus keep the system colours.
+    // 5.
+    ApplyMenuBackground(menu);
     // 6.
     if (trayMode) cmdBar.AddRightButton(u"# " + EllipsizeLabel(LangText(9)), IDCANCEL);
     cmdBar.AddRightButton(u"# " + EllipsizeLabel(LangText(7)), kCmdExit);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/msg_loop_win.h"
-#include "framework/cmdbar_standin_win.h"
+#include "framework/cmdbar_win.h"
 #include "framework/gdi_win.h"
 #include "framework/link_label_win.h"
 
@@ -110,7 +110,7 @@ public:
     bool AutostartOn() const;
     // The autostart state after the check box or its button changed it.
     void SetAutostartState(bool on);
-    CCmdBarStandIn& CmdBar() { return cmdBar; }
+    CWinCmdBar& CmdBar() { return cmdBar; }
     HWND CaptionBar() const { return captionBar; }
     HWND StatusBar() const { return statusBar; }
     bool TrayMode() const { return trayMode; }
@@ -137,7 +137,7 @@ protected:
     // Fields, in this order.
     HWND window = nullptr;
     UINT templateId = 0;
-    CCmdBarStandIn cmdBar;
+    CWinCmdBar cmdBar;
     bool trayMode = true;
     bool alwaysOnTop = false;
     HWND captionBar = nullptr;

@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "framework/dlg_base_win.h"
+#include "framework/theme_win.h"
 #include "framework/wstr_win.h"
 #include "installer/install_rules.h"
 #include "installer/uninstall_entry_win.h"
@@ -119,7 +120,8 @@ void CDlgBase::ShowTrayMenu() {
     HMENU program = bar ? GetSubMenu(bar, 0) : nullptr;
     HMENU popup = CTrayIcon::BuildTrayMenu(program);
     if (!popup) return;
-    // 3. Stand-in: the colour themes' menu background is not built yet.
+    // 3.
+    ApplyMenuBackground(popup);
     POINT pt{};
     GetCursorPos(&pt);
     // The shell wants the owner in the foreground for the menu to close on an outside click.

@@ -31,7 +31,10 @@ TEST(StartupMode, WholeLineMarkersAndUpdateName) {
         {u"RESTART_LOOMWISE_2018", u"Mnemora.exe", StartMode::Restart},
         {u"restart_loomwise_2018", u"Mnemora.exe", StartMode::Normal},
         {u" RESTART_LOOMWISE_2018", u"Mnemora.exe", StartMode::Normal},
-        {u"RESTART_LOOMWISE_2018 -bg", u"Mnemora.exe", StartMode::Normal},
+        {u"RESTART_LOOMWISE_2018 -bg", u"Mnemora.exe", StartMode::Restart},
+        {u"RESTART_LOOMWISE_2018 -ini:\"C:\\a b\\m.ini\"", u"Mnemora.exe", StartMode::Restart},
+        {u"RESTART_LOOMWISE_2018-ini:x", u"Mnemora.exe", StartMode::Normal},
+        {u"RESTART_LOOMWISE_20189", u"Mnemora.exe", StartMode::Normal},
         {u"MINI_BROWSER", u"Mnemora.exe", StartMode::MiniBrowser},
         {u"\"MINI_BROWSER\"", u"Mnemora.exe", StartMode::Normal},
         {u"", u"Mnemora_AutoUpdate.exe", StartMode::UpdateHandover},
@@ -175,4 +178,35 @@ TEST(StartupMode, Visibility) {
     }
     // The restart path reads no tokens; the marker line is shown.
     EXPECT_FALSE(StartsHidden(kRestartMarker, false));
+}
+
+TEST(StartupMode, RestartCarriesTheSettingsFileThroughTheLine) {
+    struct Case {
+        std::u16string ini;
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {u"", u"RESTART_LOOMWISE_2018"},
+        {u"C:\\My Files\\m.ini", u"RESTART_LOOMWISE_2018 -ini:\"C:\\My Files\\m.ini\""},
+        {u"D:\\Ünïcødé\\x.ini", u"RESTART_LOOMWISE_2018 -ini:\"D:\\Ünïcødé\\x.ini\""},
+    };
+    for (const Case& c : cases) {
+        const std::u16string line = RestartParameters(c.ini);
+        EXPECT_EQ(line, c.line);
+        // The new instance reads it back as a restart with the same file.
+        EXPECT_EQ(DecideStartMode(line, u"Mnemora.exe"), StartMode::Restart);
+        AppState s;
+        ApplyRestartTokens(line, s);
+        EXPECT_EQ(s.IniPath, c.ini);
+        // Nothing but the file is taken from a restart line.
+        EXPECT_FALSE(s.StartToTrayToken || s.InstallMode || s.UninstallMode || s.PortableInstallMode);
+    }
+    AppState s;
+    ApplyRestartTokens(u"RESTART_LOOMWISE_2018 -bg -?install -ini:a.ini", s);
+    EXPECT_EQ(s.IniPath, u"a.ini");
+    EXPECT_FALSE(s.StartToTrayToken || s.InstallMode);
+    // Not a restart line: nothing is read.
+    AppState other;
+    ApplyRestartTokens(u"-ini:a.ini", other);
+    EXPECT_TRUE(other.IniPath.empty());
 }
