@@ -376,8 +376,16 @@ TEST_F(InstallerE2E, InstallsIntoAFolderWithASpaceAndWinesUninstallerRemovesItAl
     ASSERT_FALSE(copy.empty());
     EXPECT_NE(Lower(FolderOf(copy)), Lower(target)) << "the second stage must run from a copy";
 
+    DWORD copyPid = 0;
+    GetWindowThreadProcessId(un, &copyPid);
+    HANDLE copyProcess = OpenProcess(SYNCHRONIZE, FALSE, copyPid);
     ASSERT_TRUE(ClickButton(un, IDOK));
     EXPECT_TRUE(WaitUntil([&] { return !Exists(exe); }, kGoneMs));
+    // The second stage has done all its work once its process has ended.
+    if (copyProcess) {
+        EXPECT_EQ(WaitForSingleObject(copyProcess, kGoneMs), WAIT_OBJECT_0) << "the second stage did not end";
+        CloseHandle(copyProcess);
+    }
     EXPECT_FALSE(Exists(target + L"\\Mnemora_Uninstall.ini"));
     EXPECT_FALSE(Exists(target + L"\\Mnemora_Uninstall.lnk"));
     EXPECT_FALSE(Exists(target)) << "the emptied folder stays";
