@@ -206,19 +206,23 @@ if(MNEMORA_E2E_SRC)
   target_link_options(e2e_tests PRIVATE -static)
   set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   add_dependencies(e2e_tests Mnemora Mnemora_testkey update_vectors)
-  # The start under a German Unix locale runs in a session of its own: a
-  # program started that way leaves the session's desktop unusable for the
-  # tests after it (zero-sized screen for later programs).
-  set(MNEMORA_E2E_OWN_SESSION "StartModes.FirstStartOnAGermanSystemIsInGerman")
-  add_test(NAME e2e_tests COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1
-           --gtest_filter=-${MNEMORA_E2E_OWN_SESSION})
-  add_test(NAME e2e_tests_german_locale COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1
-           --gtest_filter=${MNEMORA_E2E_OWN_SESSION})
+  # Two groups run in sessions of their own, after the main run (keeping its
+  # screenshots): the start under a German Unix locale, which leaves the
+  # session's desktop unusable for later programs (zero-sized screen), and the
+  # command bar's mouse and keyboard tests, whose hover switching goes wrong
+  # on a desktop that many earlier programs have used (alone they pass).
+  set(MNEMORA_E2E_GERMAN "StartModes.FirstStartOnAGermanSystemIsInGerman")
+  set(MNEMORA_E2E_CMDBAR "CmdBarE2E.*")
   set(MNEMORA_E2E_ENV "MNEMORA_BUILD=${CMAKE_BINARY_DIR};MNEMORA_EXE=$<TARGET_FILE:Mnemora>;MNEMORA_TESTKEY_EXE=$<TARGET_FILE:Mnemora_testkey>")
+  add_test(NAME e2e_tests COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1
+           --gtest_filter=-${MNEMORA_E2E_GERMAN}:${MNEMORA_E2E_CMDBAR})
   set_tests_properties(e2e_tests PROPERTIES ENVIRONMENT "${MNEMORA_E2E_ENV}" TIMEOUT 1500 RUN_SERIAL TRUE)
-  # After the main run, keeping its screenshots.
-  set_tests_properties(e2e_tests_german_locale PROPERTIES ENVIRONMENT "${MNEMORA_E2E_ENV};MNEMORA_KEEP_SHOTS=1"
-    TIMEOUT 300 RUN_SERIAL TRUE DEPENDS e2e_tests)
+  add_test(NAME e2e_tests_cmdbar COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1
+           --gtest_filter=${MNEMORA_E2E_CMDBAR})
+  add_test(NAME e2e_tests_german_locale COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1
+           --gtest_filter=${MNEMORA_E2E_GERMAN})
+  set_tests_properties(e2e_tests_cmdbar e2e_tests_german_locale PROPERTIES
+    ENVIRONMENT "${MNEMORA_E2E_ENV};MNEMORA_KEEP_SHOTS=1" TIMEOUT 600 RUN_SERIAL TRUE DEPENDS e2e_tests)
 endif()
 
 # The built exe must import only Windows' own DLLs and carry each archive

@@ -117,6 +117,9 @@ protected:
             return nullptr;
         }
         Send(main_, WM_NULL, 0, 0);
+        // Above whatever earlier tests left open (another program's window over
+        // the bar would take the mouse moves the open menu must see).
+        SetWindowPos(main_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         Activate();
         // A first click on an empty spot, as a user's first click activates the
         // window; the desktop of a fresh session may keep that one for itself.
@@ -201,8 +204,15 @@ protected:
         return false;
     }
     std::string State() {
+        std::string under;
+        for (int i = 0; i < ButtonCount(); ++i) {
+            HWND top = GetAncestor(WindowFromPoint(ButtonCentre(i)), GA_ROOT);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(top, &pid);
+            if (pid != process_.Pid()) under += " button " + std::to_string(i) + " lies under another program's window;";
+        }
         return "popups " + std::to_string(Popups(process_.Pid()).size()) + ", pressed " + std::to_string(Pressed()) +
-               "\n" + Describe(process_.Pid());
+               under + "\n" + Describe(process_.Pid());
     }
     // Esc until no popup is left (one per open level).
     void CloseMenus() {
