@@ -568,7 +568,7 @@ TEST_F(MemInfoE2E, HiddenAndShownAgainTheGraphHasNoGap) {
     ASSERT_NE(memGraph, nullptr);
     // Enough history that the graph has a line where the checks below start
     // (seven seconds back) on a build that starts slower (x86).
-    Sleep(4000);
+    Sleep(6000);
     Post(main_, WM_COMMAND, IDCANCEL, 0);  // to the notification area
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(main_); }, kChangeMs)) << "not hidden";
     Sleep(500);
