@@ -564,10 +564,15 @@ TEST_F(MemInfoE2E, CpuGraphShowsALineWhileABusyProcessRuns) {
 // back, as a step as far left as the time it has been held, not squeezed
 // into the last moment, and the line has no hole.
 TEST_F(MemInfoE2E, HiddenAndShownAgainTheGraphHasNoGap) {
+    // Two ballasts of several GB do not fit a 32-bit driver's address space.
+    if (sizeof(void*) == 4) GTEST_SKIP() << "an x86 driver cannot hold enough memory to move the line visibly";
     HWND memGraph = GraphOver(main_, kMemGraphFrame);
     ASSERT_NE(memGraph, nullptr);
-    // Enough history that the graph has a line where the checks below start
-    // (seven seconds back) on a build that starts slower (x86).
+    // A visible height first: on an idle machine (a load of one or two
+    // percent) the line lies on the area's bottom edge, where no pixel of it
+    // shows. Then enough history that the graph has a line where the checks
+    // below start (seven seconds back).
+    const LoadBallast base(MemoryPercent(Performance()) + 5);
     Sleep(6000);
     Post(main_, WM_COMMAND, IDCANCEL, 0);  // to the notification area
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(main_); }, kChangeMs)) << "not hidden";
