@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "framework/file_io_win.h"
 #include "autoupdate/update_rules.h"
 
 namespace {
@@ -76,21 +77,6 @@ public:
 
 private:
     BCRYPT_KEY_HANDLE key_ = nullptr;
-};
-
-class CFileHandle {
-public:
-    explicit CFileHandle(HANDLE h) : h_(h) {}
-    ~CFileHandle() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    CFileHandle(const CFileHandle&) = delete;
-    CFileHandle& operator=(const CFileHandle&) = delete;
-    HANDLE Get() const { return h_; }
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE h_;
 };
 
 }  // namespace

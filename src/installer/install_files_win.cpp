@@ -4,32 +4,9 @@
 
 #include <vector>
 
+#include "framework/file_io_win.h"
 #include "framework/wstr_win.h"
 #include "installer/install_rules.h"
-
-namespace {
-
-class CFile {
-public:
-    explicit CFile(HANDLE h) : h_(h) {}
-    ~CFile() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    CFile(const CFile&) = delete;
-    CFile& operator=(const CFile&) = delete;
-    bool Ok() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return h_; }
-    bool Close() {
-        const bool ok = CloseHandle(h_) != FALSE;
-        h_ = INVALID_HANDLE_VALUE;
-        return ok;
-    }
-
-private:
-    HANDLE h_;
-};
-
-}  // namespace
 
 std::wstring JoinFolder(const std::wstring& folder, const std::wstring& name) {
     if (!folder.empty() && folder.back() == L'\\') return folder + name;
@@ -67,9 +44,9 @@ int FileKind(const std::wstring& path) {
 bool IsFileFree(const std::wstring& path) {
     if (FileKind(path) != 1) return true;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    CFile f(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+    CFileHandle f(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                         nullptr));
-    if (f.Ok()) return true;
+    if (f.Valid()) return true;
     const DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
 }
@@ -90,8 +67,8 @@ std::wstring ResolveInstallFolder(const std::wstring& typed) {
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-    CFile f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.Ok()) return false;
+    CFileHandle f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f.Valid()) return false;
     DWORD wrote = 0;
     const bool ok = WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
                     wrote == bytes.size();
@@ -101,9 +78,9 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
 bool EnsureUtf16Ini(const std::wstring& path) {
     std::string content;
     {
-        CFile f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+        CFileHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!f.Ok()) {
+        if (!f.Valid()) {
             const DWORD err = GetLastError();
             if (err != ERROR_FILE_NOT_FOUND) return false;
             return WriteWholeFile(path, "\xFF\xFE");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/file_io_win.h"
 #include "framework/launcher_win.h"
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
@@ -24,25 +25,6 @@ constexpr int kOffsetLoad = kCmdLoadTranslation - kCmdLanguageFirst;
 
 CTranslationShell g_realShell;
 CTranslationShell* g_shell = &g_realShell;
-
-class CFile {
-public:
-    explicit CFile(HANDLE h) : h_(h) {}
-    ~CFile() { Close(); }
-    CFile(const CFile&) = delete;
-    CFile& operator=(const CFile&) = delete;
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return h_; }
-    bool Close() {
-        if (!Valid()) return true;
-        const bool ok = CloseHandle(h_) != FALSE;
-        h_ = INVALID_HANDLE_VALUE;
-        return ok;
-    }
-
-private:
-    HANDLE h_;
-};
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -69,7 +51,7 @@ bool WriteReplacing(const std::wstring& path, const std::vector<uint8_t>& bytes)
     if (!GetTempFileNameW(folder.c_str(), L"mnt", 0, temp)) return false;
     bool ok = false;
     {
-        CFile file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CFileHandle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         ok = file.Valid() && WriteAll(file.Get(), bytes);
         ok = file.Close() && ok;
     }
@@ -173,7 +155,7 @@ ExportOutcome ExportTranslation(HWND owner, const CLangArchive& archive) {
 
 bool ReadFileCapped(const std::wstring& path, size_t maxBytes, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    CFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    CFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return false;
     LARGE_INTEGER size{};
