@@ -53,7 +53,11 @@ endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/resources/version.h.in ${CMAKE_BINARY_DIR}/gen/version.h @ONLY)
 
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-set(MNEMORA_WIN_LIBS comctl32 comdlg32 ole32 oleaut32 uuid wbemuuid psapi shlwapi shell32 gdi32 user32 advapi32 bcrypt version)
+# The test driver links the plain import libraries; the program and its
+# Windows tests load COM, the file dialog and the signature check late.
+set(MNEMORA_WIN_LIBS_DIRECT comctl32 comdlg32 ole32 oleaut32 uuid wbemuuid psapi shlwapi shell32 gdi32 user32 advapi32 bcrypt version)
+include(${CMAKE_CURRENT_LIST_DIR}/delay_imports.cmake)
+set(MNEMORA_WIN_LIBS comctl32 ${MNEMORA_DELAY_LIBS} uuid wbemuuid psapi shlwapi shell32 gdi32 user32 advapi32 version)
 
 # Language archive: UTF-8 sources -> UTF-16LE text -> LZARI block between markers.
 file(GLOB MNEMORA_LANG_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/lang/*.txt)
@@ -202,7 +206,7 @@ file(GLOB MNEMORA_E2E_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
 if(MNEMORA_E2E_SRC)
   add_executable(e2e_tests ${MNEMORA_E2E_SRC})
   target_include_directories(e2e_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)
-  target_link_libraries(e2e_tests PRIVATE mnemora_core GTest::gtest_main ${MNEMORA_WIN_LIBS})
+  target_link_libraries(e2e_tests PRIVATE mnemora_core GTest::gtest_main ${MNEMORA_WIN_LIBS_DIRECT})
   target_link_options(e2e_tests PRIVATE -static)
   set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   add_dependencies(e2e_tests Mnemora Mnemora_testkey update_vectors)

@@ -14,6 +14,7 @@
 #include "app/standins_win.h"
 #include "app/startup_mode.h"
 #include "autoupdate/handover_win.h"
+#include "framework/dlg_base_win.h"
 #include "framework/system_library_win.h"
 #include "framework/theme_colors.h"
 #include "framework/theme_win.h"
@@ -77,6 +78,14 @@ std::u16string OwnModulePath() {
     return Us(std::wstring_view(path, n < MAX_PATH ? n : MAX_PATH - 1));
 }
 
+// COM for the GUI thread. The main window needs it only once it is on screen
+// (dialogs, shell calls), so it comes up after the first show there; every
+// other mode brings it up before its work.
+void InitCom() {
+    CoInitialize(nullptr);
+    OleInitialize(nullptr);
+}
+
 void ReadLanguageSetting() {
     SetLangIndex(CIniSettings::ReadProgramInt(W(kKeyLanguage), LangIndex()));
 }
@@ -87,9 +96,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     AppState& app = App();
     // Product name for the INI section and the activation message.
     app.ProductName = kProductName;
-    CoInitialize(nullptr);
     app.Instance = instance;
-    OleInitialize(nullptr);
     // Not every system has it; the library stays loaded for the run.
     if (HMODULE user32 = LoadSystemLibrary(L"user32.dll")) {
         using SetDpiAwareFn = BOOL(WINAPI*)();
@@ -97,6 +104,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
                 reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware"))))
             fn();
     }
+    // The banner decodes on a helper meanwhile; the window's first show waits for it.
+    CHeaderBannerPrefetch bannerPrefetch;
     InitControls(ICC_WIN95_CLASSES | ICC_USEREX_CLASSES | ICC_COOL_CLASSES);
     app.CommandLine = cmdLine ? U(cmdLine) : u"";
     app.DefaultLanguageIndex = DefaultLanguageIndexFromSystem();
@@ -109,6 +118,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     const std::u16string_view exeName = ExeFileName(modulePath);
     const StartMode mode = DecideStartMode(app.CommandLine, exeName);
 
+    if (mode != StartMode::Normal && mode != StartMode::Restart) InitCom();
     if (mode == StartMode::UpdateHandover) {
         RunUpdateHandover(app.CommandLine);
         return 0;
@@ -142,6 +152,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
         const InstallerRun run = ChooseInstallerRun(app);
         if (run != InstallerRun::None) {
             mutex.Close();
+            InitCom();
             switch (run) {
             case InstallerRun::Installer: RunInstaller(); break;
             case InstallerRun::Uninstaller: RunUninstaller(); break;
@@ -171,6 +182,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
             return 0;
         }
         if (!StartsHidden(app.CommandLine, app.StartToTrayToken)) ShowWindow(dlg, showCmd);
+        InitCom();
     }
     const int result = loop.Run();
 

@@ -1,6 +1,7 @@
 #include "framework/dlg_base_win.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/activation_win.h"
@@ -435,8 +436,12 @@ void SetAppWindowIcons(HWND window) {
     };
     HICON big = load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
     HICON small = load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
-    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    // Setting the icons a window already has still makes the system redo its
+    // caption and task-bar images (costly during start-up): skip it.
+    for (const auto& [kind, icon] : {std::pair{ICON_BIG, big}, std::pair{ICON_SMALL, small}}) {
+        if (reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, kind, 0)) != icon)
+            SendMessageW(window, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+    }
 }
 
 LRESULT CDlgBase::OnInitDialog() {
@@ -480,7 +485,6 @@ LRESULT CDlgBase::OnInitDialog() {
     iconLoader->Start();
     // 14-18.
     DrawHeaderBanner(window);
-    ApplyTexts();
     if (HMENU old = GetMenu(window)) {
         SetMenu(window, nullptr);
         DestroyMenu(old);
@@ -488,6 +492,7 @@ LRESULT CDlgBase::OnInitDialog() {
         SetMenu(window, nullptr);
     }
     UpdateCaptionBar();
+    // Once: the texts depend on nothing the lines above change.
     ApplyTexts();
     // A second start runs without elevation; its activation must still get through.
     AllowActivationThroughUipi(window, App().ActivationMessage);

@@ -204,3 +204,14 @@ using ImagingLibraryLoader = HMODULE (*)();
 void SetImagingLibraryLoader(ImagingLibraryLoader loader);
 // Deletes the banner bitmap DrawHeaderBanner gave the dialog (at window end).
 void ReleaseHeaderBanner(HWND window);
+// Loads the imaging library and decodes the banner on a helper thread while
+// the window is being built; the next DrawHeaderBanner on this thread takes
+// the result instead of decoding again. The scope ends (and waits for) the
+// helper and frees an unused result.
+class CHeaderBannerPrefetch {
+public:
+    CHeaderBannerPrefetch();
+    ~CHeaderBannerPrefetch();
+    CHeaderBannerPrefetch(const CHeaderBannerPrefetch&) = delete;
+    CHeaderBannerPrefetch& operator=(const CHeaderBannerPrefetch&) = delete;
+};

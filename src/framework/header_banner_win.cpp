@@ -3,6 +3,10 @@
 #include <objidl.h>
 
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "framework/dlg_base_win.h"
 #include "framework/gdi_win.h"
@@ -117,6 +121,57 @@ IStream* StreamOnResource(HINSTANCE instance) {
     return stream;
 }
 
+// The library with the banner decoded from the resource; frees both.
+class CDecodedBanner {
+public:
+    explicit CDecodedBanner(HINSTANCE instance) {
+        if (!gdip_.Ok()) return;
+        stream_ = StreamOnResource(instance);
+        if (stream_ && (gdip_.loadFromStream(stream_, &image_) != 0 || !image_)) image_ = nullptr;
+    }
+    ~CDecodedBanner() {
+        if (image_) gdip_.disposeImage(image_);
+        if (stream_) stream_->Release();
+    }
+    CDecodedBanner(const CDecodedBanner&) = delete;
+    CDecodedBanner& operator=(const CDecodedBanner&) = delete;
+    const CGdiPlus& Library() const { return gdip_; }
+    GpImage* Image() const { return image_; }
+
+private:
+    CGdiPlus gdip_;
+    IStream* stream_ = nullptr;
+    GpImage* image_ = nullptr;
+};
+
+// One prefetch at a time; its result belongs to the thread that started it.
+struct PrefetchSlot {
+    std::mutex lock;
+    std::thread helper;
+    DWORD owner = 0;
+    std::unique_ptr<CDecodedBanner> result;
+};
+PrefetchSlot& Prefetch() {
+    static PrefetchSlot slot;
+    return slot;
+}
+
+// The prefetched banner when this thread started one, after its helper ended.
+// The helper takes the lock to store its result, so it is joined outside it.
+std::unique_ptr<CDecodedBanner> TakePrefetchedBanner() {
+    PrefetchSlot& slot = Prefetch();
+    std::thread helper;
+    {
+        std::lock_guard<std::mutex> guard(slot.lock);
+        if (slot.owner != GetCurrentThreadId()) return nullptr;
+        slot.owner = 0;
+        helper = std::move(slot.helper);
+    }
+    if (helper.joinable()) helper.join();
+    std::lock_guard<std::mutex> guard(slot.lock);
+    return std::move(slot.result);
+}
+
 // Draws the image stretched over a new w x h bottom-up 32-bit DIB section.
 HBITMAP RenderBanner(const CGdiPlus& gdip, GpImage* image, int w, int h) {
     UINT iw = 0, ih = 0;
@@ -158,14 +213,11 @@ void DrawHeaderBanner(HWND window) {
     const int h = rc.bottom - rc.top;
     if (w <= 0 || h <= 0) return;
     // 2.
-    CGdiPlus gdip;
-    if (!gdip.Ok()) return;
-    IStream* stream = StreamOnResource(GetModuleHandleW(nullptr));
-    if (!stream) return;
-    GpImage* image = nullptr;
-    const bool loaded = gdip.loadFromStream(stream, &image) == 0 && image;
+    std::unique_ptr<CDecodedBanner> decoded = TakePrefetchedBanner();
+    if (!decoded) decoded = std::make_unique<CDecodedBanner>(GetModuleHandleW(nullptr));
+    if (!decoded->Library().Ok()) return;
     // 3.
-    HBITMAP banner = loaded ? RenderBanner(gdip, image, w, h) : nullptr;
+    HBITMAP banner = decoded->Image() ? RenderBanner(decoded->Library(), decoded->Image(), w, h) : nullptr;
     // 4. The control does not delete what it is given; and for a bitmap with
     // alpha it shows a copy, which the next STM_SETIMAGE hands back. Anything
     // handed back that is neither the template's image nor ours is such a copy.
@@ -183,9 +235,39 @@ void DrawHeaderBanner(HWND window) {
     }
     // 5.
     SetAppWindowIcons(window);
-    // 6.
-    if (image) gdip.disposeImage(image);
-    stream->Release();
+    // 6. The decoded image and the library go with `decoded`.
+}
+
+CHeaderBannerPrefetch::CHeaderBannerPrefetch() {
+    PrefetchSlot& slot = Prefetch();
+    std::lock_guard<std::mutex> guard(slot.lock);
+    if (slot.helper.joinable()) return;
+    slot.owner = GetCurrentThreadId();
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    try {
+        // The helper fills its own result; the slot's lock is not held meanwhile.
+        slot.helper = std::thread([&slot, instance] {
+            auto decoded = std::make_unique<CDecodedBanner>(instance);
+            std::lock_guard<std::mutex> done(slot.lock);
+            slot.result = std::move(decoded);
+        });
+    } catch (const std::system_error&) {
+        slot.owner = 0;  // no thread: the banner is decoded when it is drawn
+    }
+}
+
+CHeaderBannerPrefetch::~CHeaderBannerPrefetch() {
+    PrefetchSlot& slot = Prefetch();
+    std::thread helper;
+    {
+        std::lock_guard<std::mutex> guard(slot.lock);
+        slot.owner = 0;
+        helper = std::move(slot.helper);
+    }
+    if (helper.joinable()) helper.join();
+    std::unique_ptr<CDecodedBanner> unused;
+    std::lock_guard<std::mutex> guard(slot.lock);
+    unused = std::move(slot.result);
 }
 
 void ReleaseHeaderBanner(HWND window) {

@@ -46,6 +46,24 @@ SIZE BitmapSize(HBITMAP bitmap) {
     return SIZE{bm.bmWidth, bm.bmHeight};
 }
 
+// The 32-bit pixels of a bitmap, top row first.
+std::vector<uint32_t> BitmapPixels(HBITMAP bitmap) {
+    const SIZE size = BitmapSize(bitmap);
+    if (size.cx <= 0 || size.cy <= 0) return {};
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = size.cx;
+    bi.bmiHeader.biHeight = -size.cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+    HDC dc = GetDC(nullptr);
+    const int rows = GetDIBits(dc, bitmap, 0, static_cast<UINT>(size.cy), pixels.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    return rows == size.cy ? pixels : std::vector<uint32_t>{};
+}
+
 // The real main window, with the status link's target in reach.
 class MainWindow : public CMainDlg {
 public:
@@ -209,6 +227,30 @@ TEST_F(MainBars, BannerIsDrawnToTheControlSizeOrKeepsTheTemplateImage) {
         DestroyWindow(hwnd);
         Pump(0);
     }
+}
+
+// The banner decoded ahead on a helper is the one drawn without it; a prefetch
+// nobody took changes nothing.
+TEST_F(MainBars, PrefetchedBannerIsTheBannerDrawnWithoutIt) {
+    auto drawnPixels = [] {
+        CMainDlg dlg;
+        HWND hwnd = dlg.Create(kMainDialogTemplate);
+        if (!hwnd) return std::vector<uint32_t>{};
+        auto pixels = BitmapPixels(
+            reinterpret_cast<HBITMAP>(SendDlgItemMessageW(hwnd, kIdBanner, STM_GETIMAGE, IMAGE_BITMAP, 0)));
+        DestroyWindow(hwnd);
+        Pump(0);
+        return pixels;
+    };
+    const std::vector<uint32_t> plain = drawnPixels();
+    ASSERT_FALSE(plain.empty());
+    {
+        CHeaderBannerPrefetch prefetch;
+        EXPECT_EQ(drawnPixels(), plain) << "prefetched";
+        EXPECT_EQ(drawnPixels(), plain) << "after the prefetch was taken";
+    }
+    { CHeaderBannerPrefetch untaken; }
+    EXPECT_EQ(drawnPixels(), plain) << "after an untaken prefetch";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // Info box, the icon table and the system launcher's quiet failure.
 #include <windows.h>
 #include <shlobj.h>
+#include <delayimp.h>
 
 #include <gtest/gtest.h>
 
@@ -333,6 +334,27 @@ TEST(SystemLibrary, LoadsFromTheSystemFolderOnly) {
     ASSERT_TRUE(CopyFileW(path, beside.c_str(), FALSE));
     EXPECT_EQ(LoadSystemLibrary(L"mnemora-test-only.dll"), nullptr);
     DeleteFileW(beside.c_str());
+}
+
+// The DLLs linked for loading at their first call go through the program's
+// own hook, which takes the system folder's copy even when the program's
+// folder holds a file of that name.
+TEST(SystemLibrary, LateBoundDllsComeFromTheSystemFolder) {
+    ASSERT_NE(__pfnDliNotifyHook2, nullptr);
+    const std::wstring decoy = ExeFolder() + L"\\wsock32.dll";
+    ASSERT_TRUE(CopyFileW(System(L"mapi32.dll").c_str(), decoy.c_str(), FALSE));
+    DelayLoadInfo info{};
+    info.cb = sizeof(info);
+    info.szDll = "wsock32.dll";
+    HMODULE module = reinterpret_cast<HMODULE>(__pfnDliNotifyHook2(dliNotePreLoadLibrary, &info));
+    ASSERT_NE(module, nullptr);
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(module, path, MAX_PATH);
+    EXPECT_EQ(_wcsicmp(path, System(L"wsock32.dll").c_str()), 0) << Narrow(path);
+    FreeLibrary(module);
+    DeleteFileW(decoy.c_str());
+    // Every other notification is left to the runtime.
+    EXPECT_EQ(__pfnDliNotifyHook2(dliNotePreGetProcAddress, &info), nullptr);
 }
 
 }  // namespace
