@@ -49,8 +49,15 @@ function(mnemora_delay_import_lib lib dll out_var)
   set(${out_var} ${out} PARENT_SCOPE)
 endfunction()
 
-mnemora_delay_import_lib(ole32 ole32.dll MNEMORA_DELAY_OLE32)
-mnemora_delay_import_lib(oleaut32 OLEAUT32.dll MNEMORA_DELAY_OLEAUT32)
-mnemora_delay_import_lib(comdlg32 comdlg32.dll MNEMORA_DELAY_COMDLG32)
-mnemora_delay_import_lib(bcrypt bcrypt.dll MNEMORA_DELAY_BCRYPT)
-set(MNEMORA_DELAY_LIBS ${MNEMORA_DELAY_OLE32} ${MNEMORA_DELAY_OLEAUT32} ${MNEMORA_DELAY_COMDLG32} ${MNEMORA_DELAY_BCRYPT})
+# The i686 stubs dlltool makes for stdcall functions jump to address 0 at
+# their first call (seen with binutils 2.40): the 32-bit build links the
+# plain import libraries.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  mnemora_delay_import_lib(ole32 ole32.dll MNEMORA_DELAY_OLE32)
+  mnemora_delay_import_lib(oleaut32 OLEAUT32.dll MNEMORA_DELAY_OLEAUT32)
+  mnemora_delay_import_lib(comdlg32 comdlg32.dll MNEMORA_DELAY_COMDLG32)
+  mnemora_delay_import_lib(bcrypt bcrypt.dll MNEMORA_DELAY_BCRYPT)
+  set(MNEMORA_DELAY_LIBS ${MNEMORA_DELAY_OLE32} ${MNEMORA_DELAY_OLEAUT32} ${MNEMORA_DELAY_COMDLG32} ${MNEMORA_DELAY_BCRYPT})
+else()
+  set(MNEMORA_DELAY_LIBS ole32 oleaut32 comdlg32 bcrypt)
+endif()
