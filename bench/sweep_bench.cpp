@@ -249,19 +249,20 @@ int main(int argc, char** argv) {
     }
     FreeBlock(raw);
 
-    // N threads: memset of fresh memory through the same kind of pool.
+    // N threads: memset of fresh memory through the same kind of pool, the
+    // block cut into equal page-aligned shares (the best a static split does).
     Figure memsetThreads;
     {
         CSweepPool pool(helpers);
         for (int r = 0; r < rounds; ++r) {
             void* q = AllocFresh();
             if (!q) return 1;
-            const size_t slices = (g_blockBytes + PassConfig{}.sliceBytes - 1) / PassConfig{}.sliceBytes;
+            const size_t pages = (g_blockBytes + 4095) / 4096;
             memsetThreads.Add(Seconds([&] {
                 pool.RunOnAll([&](unsigned k) {
-                    SliceRun run = SlicesOfPart(slices, pool.Parts(), k);
-                    size_t at = run.first * PassConfig{}.sliceBytes;
-                    size_t end = std::min(g_blockBytes, (run.first + run.count) * PassConfig{}.sliceBytes);
+                    SliceRun run = SlicesOfPart(pages, pool.Parts(), k);
+                    size_t at = run.first * 4096;
+                    size_t end = std::min(g_blockBytes, (run.first + run.count) * 4096);
                     if (end > at) std::memset(static_cast<uint8_t*>(q) + at, 0x29, end - at);
                 });
             }));

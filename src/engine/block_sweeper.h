@@ -1,7 +1,7 @@
 #pragma once
 // The write and the verify of one block, split over a pool of helper threads
 // that lives as long as this object, and the calling thread. Each of them
-// waits out a pause and looks at the cancel flag before every slice it owns.
+// waits out a pause and looks at the cancel flag before every slice it takes.
 #include <cstddef>
 #include <cstdint>
 

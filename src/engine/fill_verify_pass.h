@@ -50,7 +50,9 @@ public:
 struct PassConfig {
     size_t blockBytes = 1024000000;          // whole words; a remainder is not touched
     int64_t stopAvailableBytes = 1024000000; // stop allocating at this much available or less
-    size_t sliceBytes = size_t{64} << 20;    // pause and cancel check points inside a block
+    // Pause and cancel check points inside a block, and the unit the sweep
+    // threads share out: small enough that the last slices even out the threads.
+    size_t sliceBytes = size_t{8} << 20;
     unsigned helperThreads = 0;              // 0: DefaultHelperCount of this machine
 };
 

@@ -2,8 +2,8 @@
 // Helper threads for the pass's sweeps. The pool lives for one pass (its
 // threads are started once and joined when it goes), never per block: a
 // block's sweep is cut into slices and every part (each helper, and the
-// calling thread, which would only wait otherwise) takes its own run of
-// consecutive slices, so the pages one thread touches stay its own.
+// calling thread, which would only wait otherwise) starts on its own run of
+// consecutive slices.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/block_sweeper.h"
 #include "engine/fill_verify_pass.h"
 #include "engine/sweep_pool.h"
 #include "engine_test_util.h"
@@ -310,6 +311,46 @@ TEST(EngineSweepPool, SlicesOfPartsCoverEverySliceOnce) {
     struct Case { unsigned cpus, helpers; };
     for (Case c : {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{3, 2}, Case{16, 15}, Case{17, 16}, Case{64, 16}})
         EXPECT_EQ(DefaultHelperCount(c.cpus), c.helpers) << c.cpus;
+}
+
+// A thread held up at its first slice does not hold up the block: the others
+// take over its run, every slice is swept exactly once, and the count is exact.
+TEST(EngineSweepPool, ThreadsTakeOverTheSlicesOfAThreadHeldUp) {
+    CScriptedHost host;
+    constexpr size_t kSliceWords = 1024, kSlices = 40;
+    constexpr size_t kWords = kSliceWords * kSlices - 100;  // a partial last slice
+    std::vector<uint32_t> block(kWords, 0);
+    CBlockSweeper sweeper(host, 3, kWords, kSliceWords);
+    ASSERT_EQ(sweeper.Threads(), 4u);
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread::id held;
+    size_t byOthers = 0;
+    host.onCheckPoint = [&](size_t) {
+        std::unique_lock<std::mutex> lock(m);
+        if (held == std::thread::id()) {
+            held = std::this_thread::get_id();
+            // Long enough for the others to finish everything else; a split
+            // without taking over leaves this run's other slices untouched.
+            cv.wait_for(lock, std::chrono::seconds(10), [&] { return byOthers == kSlices - 1; });
+            return;
+        }
+        if (std::this_thread::get_id() != held) {
+            ++byOthers;
+            cv.notify_all();
+        }
+    };
+    ASSERT_TRUE(sweeper.Write(block.data(), 0x5A5A5A5Au));
+    EXPECT_EQ(byOthers, kSlices - 1) << "the held-up thread's slices were left to it";
+    EXPECT_EQ(host.checkPoints, kSlices);
+    EXPECT_EQ(std::count(block.begin(), block.end(), 0x5A5A5A5Au), static_cast<ptrdiff_t>(kWords));
+
+    block[3] = 0;
+    block[kWords - 1] = 1;
+    host.onCheckPoint = nullptr;
+    uint64_t bad = 0;
+    ASSERT_TRUE(sweeper.Verify(block.data(), 0x5A5A5A5Au, bad));
+    EXPECT_EQ(bad, 2u);
 }
 
 // One helper or four: the same screen, the same count, whatever the damage
