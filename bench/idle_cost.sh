@@ -12,6 +12,8 @@
 # prints the server's share attributable to the program (its CPU minus that
 # baseline). Nothing is asserted; the figures are for reading.
 # MNEMORA_BUILD names the Windows build tree (default: build/win64).
+# MNEMORA_IDLE_RUNS picks the runs ("visible hidden" by default) and
+# MNEMORA_IDLE_BASELINE=0 skips the baseline, for long memory-only runs.
 # MNEMORA_IDLE_XRESOURCES=1 gives the private X server a resource database
 # (one neutral entry), as a desktop session has: without one, Xlib reads the
 # resource files again at every font selection of Wine's X11 driver, which
@@ -108,10 +110,17 @@ echo "idle cost of $exe, $minutes minute(s) per run, after ${settle} s of start-
 # Wine's server with only the virtual desktop running.
 sleep 2
 base_ticks=0
-if bspid=$(server_pid); then
+if [ "${MNEMORA_IDLE_BASELINE:-1}" = 0 ]; then
+  echo "baseline skipped: the attributable server share below is the server's whole share"
+elif bspid=$(server_pid); then
   b0=$(cpu_ticks "$bspid"); sleep "$seconds"; b1=$(cpu_ticks "$bspid"); base_ticks=$((b1 - b0))
 fi
-awk -v s="$seconds" -v hz="$hz" -v b="$base_ticks" 'BEGIN {
+[ "${MNEMORA_IDLE_BASELINE:-1}" = 0 ] || awk -v s="$seconds" -v hz="$hz" -v b="$base_ticks" 'BEGIN {
   printf "baseline %5.1f min  wineserver CPU %.3f s/min (%.3f %%) with no program running\n", s / 60, b / hz / (s / 60), 100 * b / hz / s }'
-measure visible
-measure hidden -bg
+for run in ${MNEMORA_IDLE_RUNS:-visible hidden}; do
+  case $run in
+    visible) measure visible ;;
+    hidden) measure hidden -bg ;;
+    *) echo "unknown run: $run" >&2; exit 2 ;;
+  esac
+done
