@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/cmdline.h"
 #include "app/startup_mode.h"
@@ -44,7 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const StartMode mode = DecideStartMode(line, exeName);
-    if (mode == StartMode::Restart) Check(line == kRestartMarker);
+    if (mode == StartMode::Restart) {
+        // The marker alone, or the marker and a space before its own tokens.
+        const std::u16string_view marker = kRestartMarker;
+        Check(std::u16string_view(line).substr(0, marker.size()) == marker);
+        Check(line.size() == marker.size() || line[marker.size()] == u' ');
+    }
     if (mode == StartMode::MiniBrowser) Check(line == kMiniBrowserMarker);
     if (mode == StartMode::AutoupdateService) Check(line == kAutoupdateServiceMarker);
     if (mode == StartMode::UpdateHandover) Check(LowerAscii(exeName).find(u"_autoupdate") != std::u16string::npos);
