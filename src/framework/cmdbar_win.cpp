@@ -5,6 +5,7 @@
 
 #include "framework/dlg_base_win.h"
 #include "framework/menu_rules.h"
+#include "framework/subclass_win.h"
 #include "framework/wstr_win.h"
 
 namespace {
@@ -57,8 +58,8 @@ CWinCmdBar::CWinCmdBar() {
 CWinCmdBar::~CWinCmdBar() {
     RemoveFilter();
     RemoveKeyboardHook();
-    if (owner_ && IsWindow(owner_)) RemoveWindowSubclass(owner_, OwnerProc, kOwnerSubclassId);
-    if (menuBar_ && IsWindow(menuBar_)) RemoveWindowSubclass(menuBar_, BarProc, kBarSubclassId);
+    if (owner_ && IsWindow(owner_)) RemoveSubclass(owner_, OwnerProc, kOwnerSubclassId);
+    if (menuBar_ && IsWindow(menuBar_)) RemoveSubclass(menuBar_, BarProc, kBarSubclassId);
     if (menu_) {
         FreeRecordsOfTree(menu_);
         DestroyMenu(menu_);
@@ -79,8 +80,8 @@ bool CWinCmdBar::Create(HWND owner) {
     if (!keyboardHook_) ShowHookError(owner);
     SendMessageW(menuBar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(1, 16));
     SetWindowPos(menuBar_, nullptr, 0, top, ClientWidth(owner), 2 * height_, SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowSubclass(owner, OwnerProc, kOwnerSubclassId, reinterpret_cast<DWORD_PTR>(this));
-    SetWindowSubclass(menuBar_, BarProc, kBarSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    AddSubclass(owner, OwnerProc, kOwnerSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    AddSubclass(menuBar_, BarProc, kBarSubclassId, reinterpret_cast<DWORD_PTR>(this));
     return true;
 }
 
@@ -429,25 +430,25 @@ LRESULT CALLBACK CWinCmdBar::OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
                                        DWORD_PTR data) {
     auto* self = reinterpret_cast<CWinCmdBar*>(data);
     if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, OwnerProc, kOwnerSubclassId);
-        return DefSubclassProc(hwnd, msg, wParam, lParam);
+        RemoveSubclass(hwnd, OwnerProc, kOwnerSubclassId);
+        return CallNextSubclass(hwnd, msg, wParam, lParam);
     }
     LRESULT result = 0;
     if (self->OnOwnerMessage(hwnd, msg, wParam, lParam, result)) return result;
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+    return CallNextSubclass(hwnd, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK CWinCmdBar::BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                      DWORD_PTR data) {
     auto* self = reinterpret_cast<CWinCmdBar*>(data);
     if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, BarProc, kBarSubclassId);
+        RemoveSubclass(hwnd, BarProc, kBarSubclassId);
         if (self->menuBar_ == hwnd) self->menuBar_ = nullptr;
-        return DefSubclassProc(hwnd, msg, wParam, lParam);
+        return CallNextSubclass(hwnd, msg, wParam, lParam);
     }
     LRESULT result = 0;
     if (self->OnBarMessage(hwnd, msg, wParam, lParam, result)) return result;
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+    return CallNextSubclass(hwnd, msg, wParam, lParam);
 }
 
 bool CWinCmdBar::OnOwnerMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {

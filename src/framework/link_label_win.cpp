@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "framework/dlg_base_win.h"
+#include "framework/subclass_win.h"
 #include "framework/wstr_win.h"
 
 namespace {
@@ -18,13 +19,13 @@ bool CLinkLabel::Attach(HWND control) {
     if (!control) return false;
     // Without SS_NOTIFY a static never sees the mouse.
     SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | SS_NOTIFY);
-    if (!SetWindowSubclass(control, Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) return false;
+    if (!AddSubclass(control, Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) return false;
     hwnd_ = control;
     return true;
 }
 
 void CLinkLabel::Detach() {
-    if (hwnd_ && IsWindow(hwnd_)) RemoveWindowSubclass(hwnd_, Proc, kSubclassId);
+    if (hwnd_ && IsWindow(hwnd_)) RemoveSubclass(hwnd_, Proc, kSubclassId);
     hwnd_ = nullptr;
 }
 
@@ -60,10 +61,10 @@ LRESULT CALLBACK CLinkLabel::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_NCDESTROY:
-        RemoveWindowSubclass(hwnd, Proc, kSubclassId);
+        RemoveSubclass(hwnd, Proc, kSubclassId);
         self->hwnd_ = nullptr;
         break;
     default: break;
     }
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+    return CallNextSubclass(hwnd, msg, wParam, lParam);
 }

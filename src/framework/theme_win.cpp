@@ -12,6 +12,7 @@
 #include "framework/cmdbar_win.h"
 #include "framework/dlg_base_win.h"
 #include "framework/gdi_win.h"
+#include "framework/subclass_win.h"
 #include "framework/system_library_win.h"
 #include "framework/theme_colors.h"
 
@@ -56,12 +57,12 @@ bool IsCtlColor(UINT msg) {
 LRESULT CALLBACK DialogPainterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* painter = reinterpret_cast<CThemedDialog*>(data);
     if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, DialogPainterProc, kDialogSubclassId);
+        RemoveSubclass(hwnd, DialogPainterProc, kDialogSubclassId);
         delete painter;
         --g_painters;
-        return DefSubclassProc(hwnd, msg, wParam, lParam);
+        return CallNextSubclass(hwnd, msg, wParam, lParam);
     }
-    if (!IsCtlColor(msg)) return DefSubclassProc(hwnd, msg, wParam, lParam);
+    if (!IsCtlColor(msg)) return CallNextSubclass(hwnd, msg, wParam, lParam);
     HDC dc = reinterpret_cast<HDC>(wParam);
     SetBkColor(dc, g_back);
     SetTextColor(dc, g_text);
@@ -76,10 +77,10 @@ LRESULT CALLBACK DialogPainterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 LRESULT CALLBACK ToolbarPainterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* painter = reinterpret_cast<CThemedToolbar*>(data);
     if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, ToolbarPainterProc, kToolbarSubclassId);
+        RemoveSubclass(hwnd, ToolbarPainterProc, kToolbarSubclassId);
         delete painter;
         --g_painters;
-        return DefSubclassProc(hwnd, msg, wParam, lParam);
+        return CallNextSubclass(hwnd, msg, wParam, lParam);
     }
     if (msg == WM_NOTIFY + kReflectOffset && lParam &&
         reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(NM_CUSTOMDRAW)) {
@@ -99,7 +100,7 @@ LRESULT CALLBACK ToolbarPainterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         default: return CDRF_DODEFAULT;
         }
     }
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+    return CallNextSubclass(hwnd, msg, wParam, lParam);
 }
 
 HPEN GroupFramePen() {
@@ -146,8 +147,8 @@ LRESULT PaintGroupBoxNow(HWND hwnd) {
 
 LRESULT CALLBACK PaintGroupBox(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (msg == WM_PAINT) return PaintGroupBoxNow(hwnd);
-    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, PaintGroupBox, kGroupSubclassId);
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) RemoveSubclass(hwnd, PaintGroupBox, kGroupSubclassId);
+    return CallNextSubclass(hwnd, msg, wParam, lParam);
 }
 
 std::wstring LowerClassName(HWND hwnd) {
@@ -162,7 +163,7 @@ void ThemeNewWindow(HWND hwnd, LONG style) {
     const std::wstring name = LowerClassName(hwnd);
     if (name == L"#32770") {
         auto* painter = new CThemedDialog{name, CachedSolidBrush(g_back)};
-        if (SetWindowSubclass(hwnd, DialogPainterProc, kDialogSubclassId, reinterpret_cast<DWORD_PTR>(painter)))
+        if (AddSubclass(hwnd, DialogPainterProc, kDialogSubclassId, reinterpret_cast<DWORD_PTR>(painter)))
             ++g_painters;
         else
             delete painter;
@@ -170,7 +171,7 @@ void ThemeNewWindow(HWND hwnd, LONG style) {
         switch (style & 15) {
         case BS_GROUPBOX:
             SwitchOffVisualStyles(hwnd);
-            SetWindowSubclass(hwnd, PaintGroupBox, kGroupSubclassId, 0);
+            AddSubclass(hwnd, PaintGroupBox, kGroupSubclassId, 0);
             break;
         case BS_AUTOCHECKBOX: SwitchOffVisualStyles(hwnd); break;
         default: break;
@@ -179,7 +180,7 @@ void ThemeNewWindow(HWND hwnd, LONG style) {
         ThemeTabControl(hwnd);
     } else if (name == L"toolbarwindow32") {
         auto* painter = new CThemedToolbar{CachedSolidBrush(g_back)};
-        if (SetWindowSubclass(hwnd, ToolbarPainterProc, kToolbarSubclassId, reinterpret_cast<DWORD_PTR>(painter)))
+        if (AddSubclass(hwnd, ToolbarPainterProc, kToolbarSubclassId, reinterpret_cast<DWORD_PTR>(painter)))
             ++g_painters;
         else
             delete painter;

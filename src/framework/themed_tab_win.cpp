@@ -8,6 +8,7 @@
 
 #include "framework/brush_cache_win.h"
 #include "framework/gdi_win.h"
+#include "framework/subclass_win.h"
 #include "framework/theme_colors.h"
 #include "framework/theme_win.h"
 
@@ -128,12 +129,12 @@ LRESULT CALLBACK TabPainterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     }
     case WM_PAINT: PaintTabs(hwnd, *painter); return 0;
     case WM_NCDESTROY:
-        RemoveWindowSubclass(hwnd, TabPainterProc, kTabSubclassId);
+        RemoveSubclass(hwnd, TabPainterProc, kTabSubclassId);
         delete painter;
         break;
     default: break;
     }
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+    return CallNextSubclass(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -141,7 +142,7 @@ LRESULT CALLBACK TabPainterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 void ThemeTabControl(HWND tabs) {
     SwitchOffVisualStyles(tabs);
     auto* painter = new CThemedTabCtrl{ThemeBackColor(), ThemeTextColor()};
-    if (!SetWindowSubclass(tabs, TabPainterProc, kTabSubclassId, reinterpret_cast<DWORD_PTR>(painter))) {
+    if (!AddSubclass(tabs, TabPainterProc, kTabSubclassId, reinterpret_cast<DWORD_PTR>(painter))) {
         delete painter;
         return;
     }

@@ -38,7 +38,10 @@ void CMemoryInfo::WriteFigures(HWND dialog, const MemoryViewUpdate& u) {
     if (!u.memoryValid) return;
     for (size_t i = 0; i < u.figures.size(); ++i) {
         const ViewFigure& f = u.figures[i];
-        if (shown_.Update(i, f.value)) SetDlgItemTextW(dialog, f.id, W(FormatUInt64(f.value, 0, true).c_str()));
+        if (!shown_.Update(i, f.value)) continue;
+        // Looked up once: under Wine each lookup lists the dialog's children.
+        if (!figureWindows_[i]) figureWindows_[i] = GetDlgItem(dialog, f.id);
+        SetWindowTextW(figureWindows_[i], W(FormatUInt64(f.value, 0, true).c_str()));
     }
 }
 

@@ -4,6 +4,9 @@
 // the module list on the "Memory Info" page. The main dialog owns one.
 #include <windows.h>
 
+#include <array>
+#include <tuple>
+
 #include "hwinfo/cpu_sampler_win.h"
 #include "mainwnd/graph_ctrl_win.h"
 #include "mainwnd/memory_view.h"
@@ -40,6 +43,7 @@ private:
     void SetCaptions();
 
     CShownFigures shown_;
+    std::array<HWND, std::tuple_size_v<decltype(MemoryViewUpdate::figures)>> figureWindows_{};
     MemoryViewUpdate latest_;
     bool latestComplete_ = false;
     // Destroyed in reverse: the graphs, then the sampler (which does not wait).

@@ -60,7 +60,10 @@ void CTrayIcon::RefreshIcon() {
     HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(iconId_), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                                LR_DEFAULTCOLOR));
-    Notify(IconExists() ? NIM_MODIFY : NIM_ADD, kFlagsAll, icon, true);
+    // Adding first: at start (and whenever the watchdog finds it gone) the
+    // icon is missing, so one call to the shell does instead of two. An add
+    // of an icon that is still there fails, and the update follows.
+    if (!Notify(NIM_ADD, kFlagsAll, icon, true)) Notify(NIM_MODIFY, kFlagsAll, icon, true);
     if (icon) DestroyIcon(icon);
     // The end came while this call was in the shell: its delete may have run
     // before the add, so delete once more.

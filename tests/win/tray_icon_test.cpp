@@ -61,6 +61,9 @@ TEST_F(TrayIconTest, AddRefreshAndRemove) {
     icon_.AddIcon(100, u"Mnemora", false);
     EXPECT_TRUE(ShellHasIcon(100));
     EXPECT_TRUE(icon_.IconExists());
+    // Still there: the refresh's add fails and its update keeps the icon.
+    icon_.RefreshIcon();
+    EXPECT_TRUE(icon_.IconExists());
     // Lost by the shell: refreshing adds it again.
     ShellDelete(100);
     EXPECT_FALSE(icon_.IconExists());
