@@ -29,11 +29,16 @@ void CTrayIcon::AddIcon(UINT iconId, const std::u16string& tooltip, bool startWa
         iconId_ = iconId;
         CopyCut(U(tooltip_), kTooltipCapacity, tooltip);
     }
-    RefreshIcon();
-    if (!startWatchdog) return;
+    if (!startWatchdog) {
+        RefreshIcon();
+        return;
+    }
+    // The watchdog makes the first add itself: the shell answers from another
+    // process, and the caller (a window being built) need not wait for it.
     StopWatchdog();
     stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    watchdogThread_ = CreateThread(nullptr, 0, WatchdogMain, this, 0, &watchdogThreadId_);
+    if (stopEvent_) watchdogThread_ = CreateThread(nullptr, 0, WatchdogMain, this, 0, &watchdogThreadId_);
+    if (!watchdogThread_) RefreshIcon();
 }
 
 bool CTrayIcon::Notify(DWORD message, UINT flags, HICON icon, bool withTip) {
@@ -73,6 +78,7 @@ void CTrayIcon::RefreshIcon() {
 DWORD WINAPI CTrayIcon::WatchdogMain(void* param) {
     auto* self = static_cast<CTrayIcon*>(param);
     HANDLE stop = self->stopEvent_;
+    self->RefreshIcon();
     while (WaitForSingleObject(stop, self->watchdogPeriodMs_) == WAIT_TIMEOUT) {
         if (self->ended_.load()) break;
         if (!self->IconExists()) self->RefreshIcon();

@@ -24,7 +24,8 @@ public:
 
     // Window that receives the icon's callback messages; precedes every other call.
     void SetOwner(HWND owner);
-    // Stores id and tooltip, shows the icon; with startWatchdog (re)starts the watchdog.
+    // Stores id and tooltip and shows the icon; with startWatchdog (re)starts
+    // the watchdog, which then shows it first, so the call does not wait for the shell.
     void AddIcon(UINT iconId, const std::u16string& tooltip, bool startWatchdog);
     // Adds the icon, or modifies it when the shell already has it.
     void RefreshIcon();

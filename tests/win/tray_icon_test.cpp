@@ -86,7 +86,8 @@ TEST_F(TrayIconTest, TooltipIsCutToTheStoredCapacity) {
 TEST_F(TrayIconTest, WatchdogPutsALostIconBackAndNeverAfterTheEnd) {
     icon_.SetWatchdogPeriod(50);
     icon_.AddIcon(100, u"Mnemora", true);
-    ASSERT_TRUE(ShellHasIcon(100));
+    // The watchdog makes the first add; the caller does not wait for the shell.
+    ASSERT_TRUE(WaitFor(true, 100, 3000)) << "the watchdog did not add the icon";
     ShellDelete(100);
     EXPECT_TRUE(WaitFor(true, 100, 3000)) << "the watchdog did not re-add the icon";
     icon_.Remove();
@@ -181,8 +182,8 @@ TEST_F(TrayIconTest, AnAddStillInTheShellAtTheEndIsUndone) {
     icon_.SetShellCall(&SlowShell::Call);
     icon_.SetWatchdogPeriod(10);
     icon_.AddIcon(100, u"Mnemora", true);
-    ASSERT_TRUE(SlowShell::present);
-    ASSERT_EQ(WaitForSingleObject(SlowShell::addEntered, 10000), WAIT_OBJECT_0) << "the watchdog never re-added";
+    ASSERT_EQ(WaitForSingleObject(SlowShell::addEntered, 10000), WAIT_OBJECT_0) << "the watchdog never added";
+    EXPECT_FALSE(SlowShell::present) << "the add was not left to the watchdog";
     icon_.Remove();  // its delete lets the watchdog's add through afterwards
     EXPECT_FALSE(SlowShell::present) << "the icon came back after the end";
     icon_.SetShellCall(nullptr);
