@@ -472,30 +472,52 @@ TEST_F(MemInfoE2E, BothGraphsShowGridLineAndText) {
 }
 
 TEST_F(MemInfoE2E, FiguresAgreeWithThePerformanceInformationAndChange) {
+    // The shown figures are up to one refresh (500 ms) old, and under Wine the
+    // commit charge is the whole host's: another process starting or ending
+    // moves it by a hundred megabytes at once. So one reading is bracketed by
+    // a system query before it and one after, and the readings are repeated
+    // until one agrees; figures that are stuck or wrongly scaled never do.
+    std::map<int, std::wstring> first;
+    std::string mismatch;
+    const auto agrees = [&] {
+        const std::map<int, uint64_t> before = Expected(Performance());
+        Sleep(600);
+        first = FigureTexts(main_);
+        const std::map<int, uint64_t> after = Expected(Performance());
+        mismatch.clear();
+        for (const auto& [id, text] : first) {
+            const std::optional<uint64_t> shown = Number(text);
+            if (!shown) {
+                mismatch += std::to_string(id) + ": \"" + Narrow(text) + "\"; ";
+                continue;
+            }
+            const uint64_t low = std::min(before.at(id), after.at(id));
+            const uint64_t high = std::max(before.at(id), after.at(id));
+            const uint64_t diff = *shown < low ? low - *shown : *shown > high ? *shown - high : 0;
+            const bool isCount = id == 1024 || id == 1020 || id == 1027;
+            // Counts move with every thread and handle; memory by tens of megabytes.
+            const uint64_t slack = isCount ? high / 5 + 20 : high / 10 + 64 * 1024;
+            if (diff > slack)
+                mismatch += std::to_string(id) + ": shown " + std::to_string(*shown) + ", system " +
+                            std::to_string(before.at(id)) + " then " + std::to_string(after.at(id)) + "; ";
+        }
+        return mismatch.empty();
+    };
     Sleep(400);
-    // The shown figures are up to one refresh (500 ms) old, so the system is
-    // asked before that refresh and again after the read: under Wine the
-    // commit charge is the whole host's, and another process starting or
-    // ending moves it by a hundred megabytes at once.
-    const std::map<int, uint64_t> before = Expected(Performance());
-    Sleep(600);
-    const std::map<int, std::wstring> first = FigureTexts(main_);
-    const std::map<int, uint64_t> after = Expected(Performance());
+    bool agreed = false;
+    int readings = 0;
+    for (; readings < 5 && !agreed; ++readings) {
+        agreed = agrees();
+        if (!agreed) std::printf("[   INFO   ] reading %d did not agree: %s\n", readings + 1, mismatch.c_str());
+    }
+    EXPECT_TRUE(agreed) << mismatch;
 
     // The physical total never changes: exact, in the locale's grouping.
-    EXPECT_EQ(Narrow(first.at(1004)), Narrow(Grouped(after.at(1004))));
+    EXPECT_EQ(Narrow(first.at(1004)), Narrow(Grouped(Expected(Performance()).at(1004))));
     for (const auto& [id, text] : first) {
         const std::optional<uint64_t> shown = Number(text);
         ASSERT_TRUE(shown.has_value()) << id << ": \"" << Narrow(text) << "\"";
         EXPECT_EQ(Narrow(text), Narrow(Grouped(*shown))) << id;
-        const uint64_t low = std::min(before.at(id), after.at(id));
-        const uint64_t high = std::max(before.at(id), after.at(id));
-        const uint64_t diff = *shown < low ? low - *shown : *shown > high ? *shown - high : 0;
-        const bool isCount = id == 1024 || id == 1020 || id == 1027;
-        // Counts move with every thread and handle; memory by tens of megabytes.
-        const uint64_t slack = isCount ? high / 5 + 20 : high / 10 + 64 * 1024;
-        EXPECT_LE(diff, slack) << id << ": shown " << *shown << ", system " << before.at(id) << " then "
-                               << after.at(id);
     }
 
     // Touch some memory so the machine's figures move, and watch them follow
