@@ -9,7 +9,9 @@
 //     fresh blocks through the helper pool, against the same on one thread.
 // Prints figures; asserts nothing.
 //
-//   sweep_bench [rounds]      (default 3; each round allocates fresh blocks)
+//   sweep_bench [rounds]      (default 3; each round allocates fresh blocks; the
+//                              warm rows take four times as many, being short and
+//                              the most disturbed by a busy neighbour)
 //   MNEMORA_SWEEP_BLOCK_BYTES  block size (default the pass's 1,024,000,000)
 //   MNEMORA_SWEEP_BLOCKS       blocks in flight for the pass line (default 2)
 //   MNEMORA_SWEEP_HELPERS      helper threads beside the pass thread (default as the pass:
@@ -223,30 +225,40 @@ int main(int argc, char** argv) {
     uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw) + 63) & ~uintptr_t{63});
     const size_t bytes = g_blockBytes - 64;
     WriteSweep(static_cast<uint32_t*>(raw), words, kPattern);
-    Figure writeWarm, memsetWarm, read, verify;
-    const char* readName = "sum64";
-    double bestReadEver = 1e30;
-    uint64_t bad = 0;
-    for (int r = 0; r < rounds; ++r) {
-        writeWarm.Add(Seconds([&] { WriteSweep(reinterpret_cast<uint32_t*>(p), bytes / 4, kPattern); }));
-        memsetWarm.Add(Seconds([&] { std::memset(p, 0x29, bytes); }));
-        // The best plain loop of this round is the round's yardstick.
-        double s = Seconds([&] { g_sink = ReadSum64(p, bytes); }), best = s;
-        const char* name = "sum64";
+    Figure writeWarm, memsetWarm, verify;
+    // Each plain loop keeps its own rounds; the yardstick is the loop with
+    // the best time, so the read is not the best of several samples per round
+    // against one of the verify's.
+    struct ReadLoop {
+        const char* name;
+        uint64_t (*run)(const void*, size_t);
+        Figure f;
+    };
+    std::vector<ReadLoop> loops{{"sum64", ReadSum64, {}}};
 #if defined(__SSE2__)
-        s = Seconds([&] { g_sink = ReadOr128(p, bytes); });
-        if (s < best) { best = s; name = "or128"; }
+    loops.push_back({"or128", ReadOr128, {}});
 #endif
 #if defined(__x86_64__)
-        if (SweepIsaAvailable(SweepIsa::Avx2)) {
-            s = Seconds([&] { g_sink = ReadOr256(p, bytes); });
-            if (s < best) { best = s; name = "or256"; }
-        }
+    if (SweepIsaAvailable(SweepIsa::Avx2)) loops.push_back({"or256", ReadOr256, {}});
 #endif
-        read.Add(best);
-        if (best < bestReadEver) { bestReadEver = best; readName = name; }
-        verify.Add(Seconds([&] { bad = VerifySweep(reinterpret_cast<const uint32_t*>(p), bytes / 4, kPattern); }));
+    uint64_t bad = 0;
+    for (int r = 0; r < rounds * 4; ++r) {
+        writeWarm.Add(Seconds([&] { WriteSweep(reinterpret_cast<uint32_t*>(p), bytes / 4, kPattern); }));
+        memsetWarm.Add(Seconds([&] { std::memset(p, 0x29, bytes); }));
+        // The verify goes first in every other round, so neither side always
+        // follows the same loop.
+        auto verifyOnce = [&] {
+            verify.Add(Seconds([&] { bad = VerifySweep(reinterpret_cast<const uint32_t*>(p), bytes / 4, kPattern); }));
+        };
+        if (r % 2) verifyOnce();
+        for (ReadLoop& loop : loops) loop.f.Add(Seconds([&] { g_sink = loop.run(p, bytes); }));
+        if (r % 2 == 0) verifyOnce();
     }
+    const ReadLoop* fastest = &loops[0];
+    for (const ReadLoop& loop : loops)
+        if (loop.f.Best() < fastest->f.Best()) fastest = &loop;
+    const Figure& read = fastest->f;
+    const char* readName = fastest->name;
     FreeBlock(raw);
 
     // N threads: memset of fresh memory through the same kind of pool, the
@@ -291,9 +303,9 @@ int main(int argc, char** argv) {
 
     const double PB = B * static_cast<double>(blocks);
     const unsigned threads = helpers + 1;  // the helpers and the pass thread
-    std::printf("block %zu bytes, %zu blocks for the pass line, %d rounds, %u logical processors, "
+    std::printf("block %zu bytes, %zu blocks for the pass line, %d rounds (warm rows %d), %u logical processors, "
                 "%u helpers + the pass thread\n",
-                g_blockBytes, blocks, rounds, cpus, helpers);
+                g_blockBytes, blocks, rounds, rounds * 4, cpus, helpers);
     std::printf("figures: best / median\n");
     std::printf("write  fresh  sweep %s   memset %s   ratio %.3f\n", Rate(writeFresh, B).c_str(),
                 Rate(memsetFresh, B).c_str(), memsetFresh.Best() / writeFresh.Best());
