@@ -197,9 +197,9 @@ void CGraphCtrl::ScrollStep() {
         Line(dc, draw.fromX, draw.fromY, draw.toX, draw.toY);
     }
 
-    // 9. Hidden (in the notification area), the image keeps moving so the
-    // history has no gap, but nothing is put on screen.
-    if (window_ && IsWindowVisible(window_)) {
+    // 9. Hidden (in the notification area) or minimized, the image keeps
+    // moving so the history has no gap, but nothing is put on screen.
+    if (window_ && IsWindowVisible(window_) && !IsIconic(GetAncestor(window_, GA_ROOT))) {
         CWindowDc windowDc(window_);
         if (windowDc.Get()) Present(windowDc.Get());
     }

@@ -90,6 +90,10 @@ bool CMainDlg::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
         // Hidden, the figures were left alone; shown again, they are current at once.
         if (wParam) memoryInfo.ShowFigures(window);
         break;
+    case WM_SIZE:
+        // Minimized, too, the figures were left alone.
+        if (wParam == SIZE_RESTORED) memoryInfo.ShowFigures(window);
+        break;
     case WM_INITDIALOG: result = InitMainWindow(); return true;
     case WM_TIMER:
         OnTimer(wParam);

@@ -56,10 +56,10 @@ void CMemoryInfo::ShowFigures(HWND dialog) {
 }
 
 void CMemoryInfo::Refresh(HWND dialog) {
-    // Hidden, only the graphs' memory load is needed, and the memory status
-    // gives it without the performance query's walk over every process and
-    // thread (the costly part under Wine).
-    const bool shown = IsWindowVisible(dialog) != FALSE;
+    // Hidden or minimized, only the graphs' memory load is needed, and the
+    // memory status gives it without the performance query's walk over every
+    // process and thread (the costly part under Wine).
+    const bool shown = IsWindowVisible(dialog) && !IsIconic(dialog);
     MemStatus status;
     if (shown)
         QueryMemStatus(status);

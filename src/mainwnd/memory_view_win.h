@@ -20,11 +20,11 @@ public:
     void Create(HWND dialog);
     // Timer 1 and once at start: adds one sample to each graph and sets
     // their texts, and writes the figures that changed into the dialog unless
-    // it is hidden (in the notification area): the graphs keep their history
-    // complete, the figures wait for ShowFigures. Works before Create; the
-    // samples wait in the graphs.
+    // it is hidden (in the notification area) or minimized: the graphs keep
+    // their history complete, the figures wait for ShowFigures. Works before
+    // Create; the samples wait in the graphs.
     void Refresh(HWND dialog);
-    // When the dialog is about to be shown: the figures of the latest refresh
+    // When the dialog is about to be shown or is restored: the figures of the latest refresh
     // (at most one period old) at once, or of a new query when the latest
     // refreshes were made hidden and read only the memory load.
     void ShowFigures(HWND dialog);

@@ -531,6 +531,24 @@ TEST_F(MemInfoE2E, FiguresAgreeWithThePerformanceInformationAndChange) {
                 static_cast<unsigned long>(GetTickCount() - touched));
 }
 
+// Minimized, nobody sees the figures: they are left alone, and restored they
+// are current at once.
+TEST_F(MemInfoE2E, MinimizedLeavesTheFiguresAloneAndRestoredShowsThemCurrent) {
+    Send(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(main_) != FALSE; }, kChangeMs)) << "not minimized";
+    Sleep(600);  // a refresh that was already on its way
+    const std::map<int, std::wstring> minimized = FigureTexts(main_);
+    std::vector<char> block(256u << 20);
+    for (size_t i = 0; i < block.size(); i += 4096) block[i] = 1;
+    Sleep(1500);  // three refreshes with the memory held
+    EXPECT_EQ(FigureTexts(main_), minimized) << "figures were written while minimized";
+
+    Send(main_, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_FALSE(IsIconic(main_));
+    EXPECT_TRUE(WaitUntil([&] { return FigureTexts(main_) != minimized; }, kChangeMs, 10))
+        << "restored, the figures still show the memory before the change";
+}
+
 TEST_F(MemInfoE2E, InfoPageListsTheModulesAndIsRebuiltOnEverySwitch) {
     const std::vector<Module> modules = WmiModules();
     std::wstring expected;

@@ -82,3 +82,27 @@ TEST(MemoryView, HiddenFeedsOnlyTheGraphsAndShownWritesOnlyChanges) {
     fresh.Refresh(w.Get());
     EXPECT_EQ(w.Text(kPhysicalTotal), total);
 }
+
+TEST(MemoryView, MinimizedWritesNoFigureUntilRestored) {
+    ResolvePerformanceInfo();
+    FigureWindow w;
+    ASSERT_NE(w.Get(), nullptr);
+    ShowWindow(w.Get(), SW_SHOWMINNOACTIVE);
+    ASSERT_TRUE(IsIconic(w.Get()));
+    ASSERT_TRUE(IsWindowVisible(w.Get()));
+    CMemoryInfo view;  // knows nothing shown yet, so a shown refresh writes all
+
+    // Minimized counts as out of sight: the graphs go on, the figures wait.
+    view.Refresh(w.Get());
+    EXPECT_EQ(w.Texts(), std::vector<std::wstring>(12));
+    EXPECT_EQ(view.MemGraph().SampleCount(), 1u);
+    EXPECT_EQ(view.CpuGraph().SampleCount(), 1u);
+
+    // Restored: the figures at once, from a full query (the minimized
+    // refreshes read only the memory load).
+    ShowWindow(w.Get(), SW_SHOWNOACTIVATE);
+    ASSERT_FALSE(IsIconic(w.Get()));
+    view.ShowFigures(w.Get());
+    for (int id : kFigureIds) EXPECT_NE(w.Text(id), L"") << id;
+    EXPECT_EQ(view.MemGraph().SampleCount(), 1u);
+}
