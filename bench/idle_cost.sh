@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Idle cost of Mnemora.exe under Wine: bench/idle_cost.sh [MINUTES]
-# (default 10; fractions such as 0.5 work). Runs the program twice in the
-# build tree's private prefix and private X server: first with its window
-# shown, then started hidden in the notification area ("-bg"). For each run
+# (default 10; fractions such as 0.5 work). Runs the program in the build
+# tree's private prefix and private X server, by default twice: first with
+# its window shown, then started hidden in the notification area ("-bg"); a
+# third run, "minimized", starts it minimized (through start /min). For each run
 # it waits for start-up to settle, then prints the CPU time the program's
 # process used per minute (and as a share of one core), the same for Wine's
 # server process (window messages and timers pass through it), and the
@@ -12,7 +13,8 @@
 # prints the server's share attributable to the program (its CPU minus that
 # baseline). Nothing is asserted; the figures are for reading.
 # MNEMORA_BUILD names the Windows build tree (default: build/win64).
-# MNEMORA_IDLE_RUNS picks the runs ("visible hidden" by default) and
+# MNEMORA_IDLE_RUNS picks the runs ("visible hidden" by default; "minimized"
+# is the third) and
 # MNEMORA_IDLE_BASELINE=0 skips the baseline, for long memory-only runs.
 # MNEMORA_IDLE_XRESOURCES=1 gives the private X server a resource database
 # (one neutral entry), as a desktop session has: without one, Xlib reads the
@@ -69,13 +71,13 @@ cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 private_kb() { awk '/^Private_(Clean|Dirty):/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
 data_kb() { awk '/^VmData:/ { print $2 }' "/proc/$1/status"; }
 
-measure() { # $1 = label, $2... = program arguments
+measure() { # $1 = label, $2... = program arguments; $launch = what starts it
   local label=$1; shift
   local work="$build/bench-work/idle-$label"
   rm -rf "$work"; mkdir -p "$work"
   cp "$exe" "$work/Mnemora.exe"
   : >"$work/Mnemora.ini"
-  mn_oom_exec "$MN_WINE" "$work/Mnemora.exe" "$@" >/dev/null 2>&1 &
+  mn_oom_exec "$MN_WINE" "${launch[@]}" "$work/Mnemora.exe" "$@" >/dev/null 2>&1 &
   local launcher=$! pid="" spid="" _
   for _ in $(seq 1 300); do
     pid=$(find_pid Mnemora.exe) && break
@@ -96,9 +98,9 @@ measure() { # $1 = label, $2... = program arguments
   awk -v l="$label" -v s="$seconds" -v hz="$hz" -v c="$((c1 - c0))" -v sv="$((s1 - s0))" -v b="$base_ticks" \
       -v p0="$p0" -v p1="$p1" -v d0="$d0" -v d1="$d1" 'BEGIN {
     cpu = c / hz; srv = sv / hz; min = s / 60; own = (sv - b) / hz
-    printf "%-8s %5.1f min  Mnemora.exe CPU %.3f s/min (%.3f %% of one core)  wineserver CPU %.3f s/min (%.3f %%, attributable %.3f %%)\n",
+    printf "%-9s %5.1f min  Mnemora.exe CPU %.3f s/min (%.3f %% of one core)  wineserver CPU %.3f s/min (%.3f %%, attributable %.3f %%)\n",
            l, min, cpu / min, 100 * cpu / s, srv / min, 100 * srv / s, 100 * own / s
-    printf "%-8s private resident %d KB -> %d KB (%+d KB)  committed data %d KB -> %d KB (%+d KB)\n",
+    printf "%-9s private resident %d KB -> %d KB (%+d KB)  committed data %d KB -> %d KB (%+d KB)\n",
            l, p0, p1, p1 - p0, d0, d1, d1 - d0
   }'
   kill "$pid" 2>/dev/null || true
@@ -116,11 +118,12 @@ elif bspid=$(server_pid); then
   b0=$(cpu_ticks "$bspid"); sleep "$seconds"; b1=$(cpu_ticks "$bspid"); base_ticks=$((b1 - b0))
 fi
 [ "${MNEMORA_IDLE_BASELINE:-1}" = 0 ] || awk -v s="$seconds" -v hz="$hz" -v b="$base_ticks" 'BEGIN {
-  printf "baseline %5.1f min  wineserver CPU %.3f s/min (%.3f %%) with no program running\n", s / 60, b / hz / (s / 60), 100 * b / hz / s }'
+  printf "baseline  %5.1f min  wineserver CPU %.3f s/min (%.3f %%) with no program running\n", s / 60, b / hz / (s / 60), 100 * b / hz / s }'
 for run in ${MNEMORA_IDLE_RUNS:-visible hidden}; do
   case $run in
-    visible) measure visible ;;
-    hidden) measure hidden -bg ;;
+    visible) launch=(); measure visible ;;
+    hidden) launch=(); measure hidden -bg ;;
+    minimized) launch=(start /min /unix); measure minimized ;;
     *) echo "unknown run: $run" >&2; exit 2 ;;
   esac
 done
