@@ -311,8 +311,11 @@ int main(int argc, char** argv) {
                 Rate(memsetFresh, B).c_str(), memsetFresh.Best() / writeFresh.Best());
     std::printf("write  warm   sweep %s   memset %s   ratio %.3f\n", Rate(writeWarm, bytes).c_str(),
                 Rate(memsetWarm, bytes).c_str(), memsetWarm.Best() / writeWarm.Best());
-    std::printf("verify warm   sweep %s   read %-5s %s   ratio %.3f   bad words %llu\n", Rate(verify, bytes).c_str(),
-                readName, Rate(read, bytes).c_str(), read.Best() / verify.Best(), static_cast<unsigned long long>(bad));
+    // Best against best is the goal's figure; on a shared machine one lucky
+    // read round moves it, so the medians' ratio is printed beside it.
+    std::printf("verify warm   sweep %s   read %-5s %s   ratio %.3f (medians %.3f)   bad words %llu\n",
+                Rate(verify, bytes).c_str(), readName, Rate(read, bytes).c_str(), read.Best() / verify.Best(),
+                read.Median() / verify.Median(), static_cast<unsigned long long>(bad));
     std::printf("memset fresh  threads %u %s\n", threads, Rate(memsetThreads, B).c_str());
     std::printf("fill   fresh  threads %u %s   vs memset threads %u   ratio %.3f\n", threads, Rate(fillN, PB).c_str(),
                 threads, memsetThreads.Best() * static_cast<double>(blocks) / fillN.Best());
