@@ -91,8 +91,9 @@ bool CMainDlg::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
         if (wParam) memoryInfo.ShowFigures(window);
         break;
     case WM_SIZE:
-        // Minimized, too, the figures were left alone.
-        if (wParam == SIZE_RESTORED) memoryInfo.ShowFigures(window);
+        // Minimized, too, the figures were left alone. (A size change of the
+        // hidden window while it is being built is not a restore.)
+        if (wParam == SIZE_RESTORED && IsWindowVisible(window)) memoryInfo.ShowFigures(window);
         break;
     case WM_INITDIALOG: result = InitMainWindow(); return true;
     case WM_TIMER:

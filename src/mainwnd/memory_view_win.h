@@ -24,9 +24,10 @@ public:
     // their history complete, the figures wait for ShowFigures. Works before
     // Create; the samples wait in the graphs.
     void Refresh(HWND dialog);
-    // When the dialog is about to be shown or is restored: the figures of the latest refresh
-    // (at most one period old) at once, or of a new query when the latest
-    // refreshes were made hidden and read only the memory load.
+    // When the dialog is about to be shown or is restored: the figures of
+    // the latest refresh (at most one period old) at once, or of a new query
+    // when the latest refreshes were made out of sight and read only the
+    // memory load.
     void ShowFigures(HWND dialog);
     // The graphs' texts in the current language, with the last figures,
     // drawn at once.
