@@ -98,6 +98,11 @@ protected:
     // ini: text of the INI file beside the copy (ASCII); none without besideExe
     // (a file there would be used before one named by "-ini:").
     HWND Launch(const std::string& ini = "", const std::wstring& args = L"", bool besideExe = true) {
+        // The mouse away from where the window appears: the previous test's
+        // last click leaves it over the bar, and a window that opened under
+        // the cursor there often missed its first click on another button
+        // (seen under Wine; the cause is not settled).
+        SetCursorPos(5, 5);
         exe_ = CopyExe(L"Mnemora.exe");
         if (exe_.empty()) {
             ADD_FAILURE() << "could not copy the exe";
@@ -168,17 +173,24 @@ protected:
     bool WaitForPopups(size_t count, int pressed) {
         return WaitUntil([&] { return Popups(process_.Pid()).size() == count && Pressed() == pressed; }, kChangeMs);
     }
-    // Clicks button `index` and waits for its popup. A second click when the
-    // first one went to the virtual desktop's activation of the window, or
-    // landed while the previous popup was still closing (a loaded machine).
+    // Clicks button `index` and waits for its popup. Clicks again (up to three
+    // times, the window brought to the foreground first) when a click went to
+    // the virtual desktop's activation of the window, or landed while the
+    // previous popup was still closing (a loaded machine); each miss is logged
+    // with who had the input.
     bool OpenByClick(int index) {
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
             ClickAt(ButtonCentre(index));
             if (WaitUntil([&] { return Popups(process_.Pid()).size() == 1 && Pressed() == index; }, 2000)) return true;
+            std::printf("[   INFO   ] %s: click %d on button %d opened nothing: %s\n",
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name(), attempt + 1, index,
+                        State().c_str());
             for (int i = 0; i < 4 && !Popups(process_.Pid()).empty(); ++i) {
                 Tap(VK_ESCAPE);
                 WaitUntil([&] { return Popups(process_.Pid()).empty(); }, 500);
             }
+            // The window may have lost the foreground to the desktop meanwhile.
+            Activate();
         }
         return false;
     }
@@ -211,8 +223,23 @@ protected:
             GetWindowThreadProcessId(top, &pid);
             if (pid != process_.Pid()) under += " button " + std::to_string(i) + " lies under another program's window;";
         }
+        // Who has the input: a click that opens nothing may have gone to a
+        // capture or an activation elsewhere.
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof(gui);
+        std::string input;
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &gui)) {
+            auto name = [](HWND h) { return h ? Narrow(ClassNameOf(h)) : std::string("none"); };
+            input = "; active " + name(gui.hwndActive) + ", capture " + name(gui.hwndCapture) + ", flags " +
+                    std::to_string(gui.flags);
+        }
+        HWND fg = GetForegroundWindow();
+        DWORD fgPid = 0;
+        GetWindowThreadProcessId(fg, &fgPid);
+        input += "; foreground " + (fg ? Narrow(ClassNameOf(fg)) : std::string("none")) +
+                 (fgPid == process_.Pid() ? " (ours)" : " (another program's)");
         return "popups " + std::to_string(Popups(process_.Pid()).size()) + ", pressed " + std::to_string(Pressed()) +
-               under + "\n" + Describe(process_.Pid());
+               under + input + "\n" + Describe(process_.Pid());
     }
     // Esc until no popup is left (one per open level).
     void CloseMenus() {
