@@ -1,5 +1,6 @@
 #include "framework/dlg_base_win.h"
 #include "framework/layout.h"
+#include "framework/on_screen_win.h"
 
 namespace {
 Rect ToRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
@@ -25,7 +26,7 @@ void CenterOverOwner(HWND window, HWND centerOn) {
         }
     } else {
         if (!centerOn) centerOn = GetWindow(window, GW_OWNER);
-        if (centerOn && (!IsWindowVisible(centerOn) || IsIconic(centerOn))) centerOn = nullptr;
+        if (centerOn && !IsOnScreen(centerOn)) centerOn = nullptr;
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
         if (centerOn)
             GetWindowRect(centerOn, &centre);

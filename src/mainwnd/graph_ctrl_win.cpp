@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <mutex>
 
+#include "framework/on_screen_win.h"
 #include "framework/wstr_win.h"
 
 namespace {
@@ -199,7 +200,7 @@ void CGraphCtrl::ScrollStep() {
 
     // 9. Hidden (in the notification area) or minimized, the image keeps
     // moving so the history has no gap, but nothing is put on screen.
-    if (window_ && IsWindowVisible(window_) && !IsIconic(GetAncestor(window_, GA_ROOT))) {
+    if (IsOnScreen(window_)) {
         CWindowDc windowDc(window_);
         if (windowDc.Get()) Present(windowDc.Get());
     }

@@ -2,6 +2,7 @@
 
 #include "engine/mem_status_win.h"
 #include "framework/dlg_base_win.h"
+#include "framework/on_screen_win.h"
 #include "framework/wstr_win.h"
 #include "hwinfo/mem_modules_win.h"
 #include "lang/lang_archive.h"
@@ -59,7 +60,7 @@ void CMemoryInfo::Refresh(HWND dialog) {
     // Hidden or minimized, only the graphs' memory load is needed, and the
     // memory status gives it without the performance query's walk over every
     // process and thread (the costly part under Wine).
-    const bool shown = IsWindowVisible(dialog) && !IsIconic(dialog);
+    const bool shown = IsOnScreen(dialog);
     MemStatus status;
     if (shown)
         QueryMemStatus(status);
