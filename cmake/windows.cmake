@@ -149,9 +149,18 @@ foreach(src ${MNEMORA_WIN_BENCHES})
   get_filename_component(name ${src} NAME_WE)
   if(name MATCHES "^bare_")
     # bare_*: plain window programs that the start-up benchmark measures
-    # against; they carry nothing of the program.
+    # against; they carry no code of the program (the floor program only its
+    # window template and pictures).
     add_executable(${name} WIN32 ${src})
     target_link_options(${name} PRIVATE -municode)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/bench/win/${name}.rc)
+      # A floor program: the main window's own template and pictures.
+      target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench/win/${name}.rc)
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/bench/win/${name}.rc PROPERTIES OBJECT_DEPENDS
+        "${MNEMORA_ART};${CMAKE_SOURCE_DIR}/resources/art.rc;${CMAKE_SOURCE_DIR}/resources/main_dialog.rc;${CMAKE_SOURCE_DIR}/resources/resource.h;${CMAKE_SOURCE_DIR}/resources/Mnemora.manifest")
+      target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+      target_link_libraries(${name} PRIVATE comctl32)
+    endif()
   else()
     # The shell and the language archive, so a benchmark can drive real windows.
     add_executable(${name} ${src} ${CMAKE_SOURCE_DIR}/resources/langarc.rc)

@@ -1,11 +1,14 @@
-// Start-up time of two window programs side by side, in one run:
-//   startup_bench_win.exe PROGRAM.exe YARDSTICK.exe [STARTS]
-// Starts each program STARTS times (default 10), alternating which goes
-// first, and measures from CreateProcess until the process has a visible
-// top-level window ("visible") and until that window also answers a message
-// (its thread has reached its message loop: "answering"). Each program is
-// ended after its measurement. Prints every start, both medians and best
-// times, and the ratio of the medians (PROGRAM / YARDSTICK).
+// Start-up time of window programs side by side, in one run:
+//   startup_bench_win.exe PROGRAM.exe YARDSTICK.exe [STARTS] [FLOOR.exe]
+// Starts each program STARTS times (default 10), rotating which goes first,
+// and measures from CreateProcess until the process has a visible top-level
+// window ("visible") and until that window also answers a message (its
+// thread has reached its message loop: "answering"). Each program is ended
+// after its measurement. Prints every start, the medians and best times, and
+// the ratio of the medians (PROGRAM / YARDSTICK). With FLOOR, a program that
+// only shows PROGRAM's own window template, it also prints the floor's
+// figures and how the ratio splits: FLOOR / YARDSTICK is what the window's
+// design costs, PROGRAM / FLOOR what the program's own set-up adds.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -118,34 +121,43 @@ int main() {
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv) return 2;
     if (argc < 3) {
-        std::fwprintf(stderr, L"usage: startup_bench_win PROGRAM.exe YARDSTICK.exe [STARTS]\n");
+        std::fwprintf(stderr, L"usage: startup_bench_win PROGRAM.exe YARDSTICK.exe [STARTS] [FLOOR.exe]\n");
         return 2;
     }
-    const std::wstring program = argv[1], yardstick = argv[2];
+    std::vector<std::wstring> exes{argv[1], argv[2]};
     const int starts = argc > 3 ? std::max(1, _wtoi(argv[3])) : 10;
+    if (argc > 4) exes.push_back(argv[4]);
+    const size_t n = exes.size();
     // One start of each first: the file cache and Wine's own libraries warm up.
-    StartOnce(yardstick);
-    StartOnce(program);
-    Series p, y;
+    for (size_t k = n; k-- > 0;) StartOnce(exes[k]);
+    std::vector<Series> series(n);
     for (int i = 0; i < starts; ++i) {
-        Timing tp, ty;
-        if (i % 2) {
-            tp = StartOnce(program);
-            ty = StartOnce(yardstick);
-        } else {
-            ty = StartOnce(yardstick);
-            tp = StartOnce(program);
+        std::vector<Timing> t(n);
+        // Each program goes first in turn.
+        for (size_t k = 0; k < n; ++k) {
+            const size_t which = (k + static_cast<size_t>(i)) % n;
+            t[which] = StartOnce(exes[which]);
         }
-        p.Add(tp);
-        y.Add(ty);
-        std::printf("start %2d   program visible %7.1f ms answering %7.1f ms   yardstick visible %7.1f ms answering %7.1f ms\n",
-                    i + 1, tp.visibleMs, tp.answeringMs, ty.visibleMs, ty.answeringMs);
+        for (size_t k = 0; k < n; ++k) series[k].Add(t[k]);
+        std::printf("start %2d   program visible %7.1f ms answering %7.1f ms   yardstick visible %7.1f ms answering %7.1f ms",
+                    i + 1, t[0].visibleMs, t[0].answeringMs, t[1].visibleMs, t[1].answeringMs);
+        if (n > 2) std::printf("   floor visible %7.1f ms answering %7.1f ms", t[2].visibleMs, t[2].answeringMs);
+        std::printf("\n");
     }
-    std::printf("program    visible median %7.1f ms best %7.1f ms   answering median %7.1f ms best %7.1f ms\n",
-                Median(p.visible), Best(p.visible), Median(p.answering), Best(p.answering));
-    std::printf("yardstick  visible median %7.1f ms best %7.1f ms   answering median %7.1f ms best %7.1f ms\n",
-                Median(y.visible), Best(y.visible), Median(y.answering), Best(y.answering));
-    const double mp = Median(p.visible), my = Median(y.visible);
-    if (mp > 0 && my > 0) std::printf("ratio      visible %.2f   answering %.2f\n", mp / my, Median(p.answering) / Median(y.answering));
+    const char* names[] = {"program", "yardstick", "floor"};
+    for (size_t k = 0; k < n; ++k)
+        std::printf("%-10s visible median %7.1f ms best %7.1f ms   answering median %7.1f ms best %7.1f ms\n", names[k],
+                    Median(series[k].visible), Best(series[k].visible), Median(series[k].answering),
+                    Best(series[k].answering));
+    auto ratio = [&](size_t a, size_t b, const char* label) {
+        const double va = Median(series[a].visible), vb = Median(series[b].visible);
+        const double aa = Median(series[a].answering), ab = Median(series[b].answering);
+        if (va > 0 && vb > 0) std::printf("%s visible %.2f   answering %.2f\n", label, va / vb, aa / ab);
+    };
+    ratio(0, 1, "ratio     ");
+    if (n > 2) {
+        ratio(2, 1, "ratio floor / yardstick (the window's design)     ");
+        ratio(0, 2, "ratio program / floor (the program's own set-up)  ");
+    }
     return 0;
 }
