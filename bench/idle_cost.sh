@@ -3,7 +3,10 @@
 # (default 10; fractions such as 0.5 work). Runs the program in the build
 # tree's private prefix and private X server, by default twice: first with
 # its window shown, then started hidden in the notification area ("-bg"); a
-# third run, "minimized", starts it minimized (through start /min). For each run
+# third run, "minimized", starts it minimized (through start /min). A fourth,
+# "query", runs bare_perfquery_win.exe instead: nothing but the performance
+# query that the shown window makes twice a second, so its share is that
+# query's own cost on this system. For each run
 # it waits for start-up to settle, then prints the CPU time the program's
 # process used per minute (and as a share of one core), the same for Wine's
 # server process (window messages and timers pass through it), and the
@@ -14,7 +17,7 @@
 # baseline). Nothing is asserted; the figures are for reading.
 # MNEMORA_BUILD names the Windows build tree (default: build/win64).
 # MNEMORA_IDLE_RUNS picks the runs ("visible hidden" by default; "minimized"
-# is the third) and
+# and "query" are the others) and
 # MNEMORA_IDLE_BASELINE=0 skips the baseline, for long memory-only runs.
 # MNEMORA_IDLE_XRESOURCES=1 gives the private X server a resource database
 # (one neutral entry), as a desktop session has: without one, Xlib reads the
@@ -71,16 +74,17 @@ cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 private_kb() { awk '/^Private_(Clean|Dirty):/ { s += $2 } END { print s + 0 }' "/proc/$1/smaps_rollup"; }
 data_kb() { awk '/^VmData:/ { print $2 }' "/proc/$1/status"; }
 
-measure() { # $1 = label, $2... = program arguments; $launch = what starts it
+measure() { # $1 = label, $2... = program arguments; $launch = what starts it, $prog the program
   local label=$1; shift
-  local work="$build/bench-work/idle-$label"
+  local work="$build/bench-work/idle-$label" image
+  image=$(basename "$prog")
   rm -rf "$work"; mkdir -p "$work"
-  cp "$exe" "$work/Mnemora.exe"
+  cp "$prog" "$work/$image"
   : >"$work/Mnemora.ini"
-  mn_oom_exec "$MN_WINE" "${launch[@]}" "$work/Mnemora.exe" "$@" >/dev/null 2>&1 &
+  mn_oom_exec "$MN_WINE" "${launch[@]}" "$work/$image" "$@" >/dev/null 2>&1 &
   local launcher=$! pid="" spid="" _
   for _ in $(seq 1 300); do
-    pid=$(find_pid Mnemora.exe) && break
+    pid=$(find_pid "$image") && break
     sleep 0.1
   done
   [ -n "$pid" ] || { echo "$label: the program did not start" >&2; return 1; }
@@ -95,11 +99,11 @@ measure() { # $1 = label, $2... = program arguments; $launch = what starts it
   c1=$(cpu_ticks "$pid"); p1=$(private_kb "$pid"); d1=$(data_kb "$pid")
   s1=$([ -n "$spid" ] && cpu_ticks "$spid" || echo 0)
 
-  awk -v l="$label" -v s="$seconds" -v hz="$hz" -v c="$((c1 - c0))" -v sv="$((s1 - s0))" -v b="$base_ticks" \
+  awk -v l="$label" -v img="$image" -v s="$seconds" -v hz="$hz" -v c="$((c1 - c0))" -v sv="$((s1 - s0))" -v b="$base_ticks" \
       -v p0="$p0" -v p1="$p1" -v d0="$d0" -v d1="$d1" 'BEGIN {
     cpu = c / hz; srv = sv / hz; min = s / 60; own = (sv - b) / hz
-    printf "%-9s %5.1f min  Mnemora.exe CPU %.3f s/min (%.3f %% of one core)  wineserver CPU %.3f s/min (%.3f %%, attributable %.3f %%)\n",
-           l, min, cpu / min, 100 * cpu / s, srv / min, 100 * srv / s, 100 * own / s
+    printf "%-9s %5.1f min  %s CPU %.3f s/min (%.3f %% of one core)  wineserver CPU %.3f s/min (%.3f %%, attributable %.3f %%)\n",
+           l, min, img, cpu / min, 100 * cpu / s, srv / min, 100 * srv / s, 100 * own / s
     printf "%-9s private resident %d KB -> %d KB (%+d KB)  committed data %d KB -> %d KB (%+d KB)\n",
            l, p0, p1, p1 - p0, d0, d1, d1 - d0
   }'
@@ -121,9 +125,10 @@ fi
   printf "baseline  %5.1f min  wineserver CPU %.3f s/min (%.3f %%) with no program running\n", s / 60, b / hz / (s / 60), 100 * b / hz / s }'
 for run in ${MNEMORA_IDLE_RUNS:-visible hidden}; do
   case $run in
-    visible) launch=(); measure visible ;;
-    hidden) launch=(); measure hidden -bg ;;
-    minimized) launch=(start /min /unix); measure minimized ;;
+    visible) launch=(); prog=$exe; measure visible ;;
+    hidden) launch=(); prog=$exe; measure hidden -bg ;;
+    minimized) launch=(start /min /unix); prog=$exe; measure minimized ;;
+    query) launch=(); prog="$build/bin/bare_perfquery_win.exe"; measure query ;;
     *) echo "unknown run: $run" >&2; exit 2 ;;
   esac
 done

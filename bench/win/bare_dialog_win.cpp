@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bare_dialog_run.h"
+
 namespace {
 
 class CTemplate {
@@ -48,17 +50,6 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
-    switch (msg) {
-    case WM_INITDIALOG: return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) DestroyWindow(dialog);
-        return TRUE;
-    case WM_DESTROY: PostQuitMessage(0); return TRUE;
-    default: return FALSE;
-    }
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCmd) {
@@ -77,14 +68,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCmd) {
     t.Text(L"MS Shell Dlg");
     t.Item(SS_LEFT, 16, 16, 200, 12, 100, 0x0082, L"A bare dialog");
     t.Item(BS_PUSHBUTTON | WS_TABSTOP, 16, 91, 110, 16, IDOK, 0x0080, L"Close");
-    HWND dialog = CreateDialogIndirectParamW(instance, t.Get(), nullptr, &DialogProc, 0);
-    if (!dialog) return 1;
-    ShowWindow(dialog, showCmd);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (IsDialogMessageW(dialog, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return 0;
+    return ShowAndRunBareDialog(CreateDialogIndirectParamW(instance, t.Get(), nullptr, &BareDialogProc, 0), showCmd);
 }

@@ -7,35 +7,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "bare_dialog_run.h"
 #include "resource.h"
-
-namespace {
-
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
-    switch (msg) {
-    case WM_INITDIALOG: return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL) DestroyWindow(dialog);
-        return TRUE;
-    case WM_DESTROY: PostQuitMessage(0); return TRUE;
-    default: return FALSE;
-    }
-}
-
-}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCmd) {
     // The classes the program registers before its window.
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_USEREX_CLASSES | ICC_COOL_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
-    HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, &DialogProc, 0);
-    if (!dialog) return 1;
-    ShowWindow(dialog, showCmd);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (IsDialogMessageW(dialog, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return 0;
+    return ShowAndRunBareDialog(CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, &BareDialogProc, 0),
+                                showCmd);
 }
