@@ -196,18 +196,11 @@ bool WriteHandoverScript() {
 
 namespace {
 
-bool IsHexDigest(std::u16string_view s) {
-    if (s.size() != 64) return false;
-    for (char16_t c : s)
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) return false;
-    return true;
-}
-
 // The bytes behind the held image when they still have the digest the
 // running program checked; empty otherwise.
 std::string CheckedImageBytes(const COwnImage& image, std::u16string_view digest) {
     std::string bytes;
-    if (!IsHexDigest(digest) || !image.ReadAll(bytes)) return {};
+    if (!IsSha256Text(digest) || !image.ReadAll(bytes)) return {};
     const std::string actual = HexLower(Sha256Bytes(bytes));
     return actual.size() == 64 && actual == AsciiLower(std::string(digest.begin(), digest.end())) ? bytes
                                                                                                    : std::string();
@@ -226,6 +219,7 @@ std::wstring SystemFolder() {
 class CElevatedWorkFolder {
 public:
     explicit CElevatedWorkFolder(const std::wstring& temp) {
+        LeaveForSystemFolder();
         if (!temp.empty()) path_ = CreatePrivateFolder(temp, true);
         if (path_.empty()) return;
         hold_ = CFileHandle(CreateFileW(path_.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -236,17 +230,20 @@ public:
     CElevatedWorkFolder(const CElevatedWorkFolder&) = delete;
     CElevatedWorkFolder& operator=(const CElevatedWorkFolder&) = delete;
     bool Ready() const { return hold_.Valid(); }
-    const std::wstring& Path() const { return path_; }
     void Release() {
         if (path_.empty()) return;
-        const std::wstring system = SystemFolder();
-        if (!system.empty()) SetCurrentDirectoryW(system.c_str());
+        LeaveForSystemFolder();
         hold_.Close();
         RemoveDirectoryW(path_.c_str());
         path_.clear();
     }
 
 private:
+    static void LeaveForSystemFolder() {
+        const std::wstring system = SystemFolder();
+        if (!system.empty()) SetCurrentDirectoryW(system.c_str());
+    }
+
     std::wstring path_;
     CFileHandle hold_;
 };

@@ -60,13 +60,6 @@ bool IsShownLength(std::u16string_view s) {
     return true;
 }
 
-bool IsHexDigest(std::u16string_view s) {
-    if (s.size() != 64) return false;
-    for (char16_t c : s)
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) return false;
-    return true;
-}
-
 std::u16string Shown(std::u16string_view s, bool (*expected)(std::u16string_view)) {
     return expected(s) ? std::u16string(s) : std::u16string(kNotShown);
 }
@@ -134,7 +127,7 @@ UpdateVerdict CheckUpdateResponse(std::u16string_view text, const UpdateRequestS
     const auto declaredAscii = Ascii(declaredSha);
     if (computed.empty() || !declaredAscii || AsciiLower(*declaredAscii) != computed)
         return Fail(UpdateError::Digest,
-                    kErrorPrefix + std::u16string(u" (2b) In:\n'") + Shown(declaredSha, IsHexDigest) + u"'\nOut:\n'" + Widen(computed) +
+                    kErrorPrefix + std::u16string(u" (2b) In:\n'") + Shown(declaredSha, IsSha256Text) + u"'\nOut:\n'" + Widen(computed) +
                         u"'",
                     u"Sha256 error!");
 

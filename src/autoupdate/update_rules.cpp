@@ -125,6 +125,13 @@ int SiteVariant(int langIndex, bool tzKnown, long biasMinutes) {
 
 int SecureSiteTextId(int variant) { return variant == 0 ? 30 : variant == 1 ? 31 : 32; }
 
+bool IsSha256Text(std::u16string_view s) {
+    if (s.size() != 64) return false;
+    for (char16_t c : s)
+        if (!(IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) return false;
+    return true;
+}
+
 std::string HexLower(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;

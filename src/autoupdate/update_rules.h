@@ -52,6 +52,9 @@ int SiteVariant(int langIndex, bool tzKnown, long biasMinutes);
 // The language-independent text that holds the encrypted-connection address of a variant.
 int SecureSiteTextId(int variant);
 
+// Exactly 64 hexadecimal digits, any letter case: a SHA-256 as text.
+bool IsSha256Text(std::u16string_view s);
+
 // Lower-case hexadecimal of raw bytes.
 std::string HexLower(std::string_view bytes);
 std::string AsciiLower(std::string_view s);
