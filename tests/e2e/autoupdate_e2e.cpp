@@ -401,8 +401,10 @@ TEST_F(AutoupdateE2E, CopySwappedWhileTheQuestionWaitsIsNotWhatIsInstalled) {
     ASSERT_EQ(copies.size(), 1u);
     const std::wstring copy = copies[0];
     const std::wstring moved = copy + L".moved";
-    std::string planted = oldBytes_;
-    planted[planted.size() / 2] ^= 0x33;
+    // Another runnable program: the same build with another byte of its time stamp changed.
+    std::string planted = newBytes_;
+    const uint32_t peOffset = *reinterpret_cast<const uint32_t*>(planted.data() + 0x3c);
+    planted[peOffset + 9] = static_cast<char>(planted[peOffset + 9] ^ 0x21);
     const bool renamed = MoveFileExW(copy.c_str(), moved.c_str(), 0) != FALSE;
     if (renamed) WriteFileBytes(copy, planted);
     ClickButton(question, IDYES);
