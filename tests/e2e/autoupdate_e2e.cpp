@@ -328,6 +328,17 @@ protected:
 
     void ExpectSignatureRefused(const wchar_t* vector, const wchar_t* screenshot);
 
+    // The old program in a sibling folder of the given name instead.
+    void MoveProgramTo(const std::wstring& folderName) {
+        const std::wstring work = path_.substr(0, path_.rfind(L'\\', path_.rfind(L'\\') - 1));
+        const std::wstring dir = work + L"\\" + folderName;
+        ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+        DeleteFileW(path_.c_str());
+        path_ = dir + L"\\Mnemora.exe";
+        backup_ = dir + L"\\Mnemora_1.06.exe";
+        ASSERT_TRUE(WriteFileBytes(path_, oldBytes_));
+    }
+
     StandInBrowser browser_;
     std::string genuine_, newBytes_, oldBytes_;
     std::wstring path_, backup_;
@@ -418,6 +429,50 @@ TEST_F(AutoupdateE2E, CopySwappedWhileTheQuestionWaitsIsNotWhatIsInstalled) {
         DeleteFileW(moved.c_str());
         DeleteFileW(copy.c_str());
     }
+}
+
+// The restart goes through Explorer, which expands %NAME% in what it is
+// given: a program in a folder whose name holds "%" is not handed over, and
+// the program its expanded name would reach does not start.
+TEST_F(AutoupdateE2E, ProgramInAFolderWithAPercentSignIsRefusedAndNothingElseStarts) {
+    const std::wstring work = path_.substr(0, path_.rfind(L'\\', path_.rfind(L'\\') - 1));
+    const std::wstring decoyDir = work + L"\\odd Windows_NT ^x & !y! dir";
+    ASSERT_TRUE(CreateDirectoryW(decoyDir.c_str(), nullptr));
+    const std::wstring decoy = decoyDir + L"\\Mnemora.exe";
+    ASSERT_TRUE(WriteFileBytes(decoy, oldBytes_));
+    MoveProgramTo(L"odd %OS% ^x & !y! dir");
+    ClipboardText clip;
+    Process old;
+    std::string page;
+    ASSERT_TRUE(StartAndRequest(old, page));
+    ASSERT_TRUE(ClipboardText::Put(AnswerFor(page, genuine_)));
+    EXPECT_TRUE(old.WaitExit(kUpdateMs).has_value()) << Describe(old.Pid());
+    HWND refused = WaitForAnyWindow(AllOf({DialogClass(), Visible(), [](HWND w) {
+                                         return MessageBoxText(w) == L"Bad-Autoupdate-2";
+                                     }}), kUpdateMs);
+    ASSERT_TRUE(refused) << AllBoxes();
+    ClickButton(refused, IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return UpdateFilesInTemp() == before_; }, kUpdateMs, 250));
+    // Whatever was to start has had its time.
+    Sleep(2000);
+    EXPECT_TRUE(AllWindows(RunsFrom(decoy)).empty()) << "the decoy started";
+    EXPECT_TRUE(AllWindows(RunsFrom(path_)).empty());
+    EXPECT_TRUE(ReadFileBytes(path_) == oldBytes_) << "the program was changed";
+    EndProgramsFrom(decoy);
+}
+
+// Other characters a shell would read (^ & !) reach Explorer as they are.
+TEST_F(AutoupdateE2E, ProgramInAFolderWithCaretAmpersandAndBangIsRestartedFromItsPath) {
+    MoveProgramTo(L"odd ^x & !y! dir");
+    ClipboardText clip;
+    Process old;
+    std::string page;
+    ASSERT_TRUE(StartAndRequest(old, page));
+    HWND question = PasteGenuineAndWaitForQuestion(old, page, clip);
+    ASSERT_TRUE(question);
+    ClickButton(question, IDYES);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(path_) == newBytes_; }, kUpdateMs, 200)) << AllBoxes();
+    ExpectRestartedAndCleanedUp();
 }
 
 TEST_F(AutoupdateE2E, AnsweringNoStartsTheOldProgramUnchanged) {
