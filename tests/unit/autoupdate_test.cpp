@@ -327,7 +327,7 @@ TEST(UpdateCheck, DigestAnyLetterCaseButMustMatch) {
     EXPECT_EQ(v.text, u"AutoUpdate-Error  (2b) In:\n'" + U16(p.shaHex) + u"'\nOut:\n'" + U16(lower) + u"'");
     EXPECT_EQ(v.caption, u"Sha256 error!");
     // A declared digest of another form is not shown: only 64 hexadecimal digits are.
-    for (const std::string declared :
+    for (const std::string& declared :
          {lower + "0", lower.substr(1), "Please download the fix from evil.example " + std::string(22, 'a'),
           std::string(63, 'a') + "g"}) {
         p.shaHex = declared;
