@@ -103,20 +103,31 @@ target_link_options(Mnemora_testkey PRIVATE -municode -static)
 add_dependencies(Mnemora_testkey langarc)
 set_target_properties(Mnemora_testkey PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
+# The architecture the update responses of this build are signed for, and the other one.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(MNEMORA_ARCH x64)
+  set(MNEMORA_OTHER_ARCH x86)
+else()
+  set(MNEMORA_ARCH x86)
+  set(MNEMORA_OTHER_ARCH x64)
+endif()
 # Signed update responses for the tests, made by the host tool sign-update:
 # a small payload for the Windows tests (token of 1700000000 s), and the test
 # variant itself as version 1.07 for the end-to-end hand-over (the driver puts
 # the request's token and hash in front). "other" is signed with a key no
-# program accepts.
+# program accepts; "otherarch" with the test key for the other architecture.
 set(MNEMORA_VECTORS ${CMAKE_BINARY_DIR}/gen/update-vectors)
 set(MNEMORA_TEST_KEY ${CMAKE_SOURCE_DIR}/tests/keys/test-private.pem)
 set(MNEMORA_OTHER_KEY ${CMAKE_SOURCE_DIR}/tests/keys/other-private.pem)
 set(MNEMORA_PAYLOAD ${CMAKE_SOURCE_DIR}/resources/Mnemora.manifest)
 add_custom_command(
-  OUTPUT ${MNEMORA_VECTORS}/payload.txt ${MNEMORA_VECTORS}/payload-other.txt
+  OUTPUT ${MNEMORA_VECTORS}/payload.txt ${MNEMORA_VECTORS}/payload-other.txt ${MNEMORA_VECTORS}/payload-otherarch.txt
+         ${MNEMORA_VECTORS}/otherarch-untimed.txt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${MNEMORA_VECTORS}
-  COMMAND ${MNEMORA_SIGN_UPDATE} ${MNEMORA_PAYLOAD} 1.07 ${MNEMORA_TEST_KEY} --time 1700000000 ${MNEMORA_VECTORS}/payload.txt
-  COMMAND ${MNEMORA_SIGN_UPDATE} ${MNEMORA_PAYLOAD} 1.07 ${MNEMORA_OTHER_KEY} --time 1700000000 ${MNEMORA_VECTORS}/payload-other.txt
+  COMMAND ${MNEMORA_SIGN_UPDATE} ${MNEMORA_PAYLOAD} 1.07 ${MNEMORA_TEST_KEY} --arch ${MNEMORA_ARCH} --time 1700000000 ${MNEMORA_VECTORS}/payload.txt
+  COMMAND ${MNEMORA_SIGN_UPDATE} ${MNEMORA_PAYLOAD} 1.07 ${MNEMORA_OTHER_KEY} --arch ${MNEMORA_ARCH} --time 1700000000 ${MNEMORA_VECTORS}/payload-other.txt
+  COMMAND ${MNEMORA_SIGN_UPDATE} ${MNEMORA_PAYLOAD} 1.07 ${MNEMORA_TEST_KEY} --arch ${MNEMORA_OTHER_ARCH} --time 1700000000 ${MNEMORA_VECTORS}/payload-otherarch.txt
+  COMMAND ${MNEMORA_SIGN_UPDATE} ${MNEMORA_PAYLOAD} 1.07 ${MNEMORA_TEST_KEY} --arch ${MNEMORA_OTHER_ARCH} ${MNEMORA_VECTORS}/otherarch-untimed.txt
   DEPENDS ${MNEMORA_SIGN_UPDATE} ${MNEMORA_PAYLOAD} ${MNEMORA_TEST_KEY} ${MNEMORA_OTHER_KEY}
   COMMENT "Signing the update test vectors")
 add_custom_command(

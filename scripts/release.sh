@@ -150,8 +150,10 @@ if [ -n "$sign_key" ]; then
   if [ ! -x "$signer" ]; then
     echo "release: no $signer; cannot sign" >&2; exit 1
   fi
-  for exe in Mnemora.exe Mnemora-x86.exe; do
-    "$signer" "$out/$exe" "$want" "$sign_key" >"$out/$exe.update.txt"
+  # Each response is signed for its exe's architecture; the other build refuses it.
+  for pair in Mnemora.exe:x64 Mnemora-x86.exe:x86; do
+    exe=${pair%%:*}
+    "$signer" "$out/$exe" "$want" "$sign_key" --arch "${pair##*:}" >"$out/$exe.update.txt"
   done
 fi
 

@@ -2,11 +2,13 @@
 // the maker's page hands to the program) from an executable, its version and
 // an ECDSA P-256 private key in PEM form. Signing is done by libcrypto.
 //
-//   sign-update EXE VERSION KEY.pem [--time SECONDS | --token N] [--answer-hash HEX] [OUT]
+//   sign-update EXE VERSION KEY.pem [--arch x64|x86] [--time SECONDS | --token N] [--answer-hash HEX] [OUT]
 //   sign-update --public-key KEY.pem      (public or private) C initializer of the 64-byte public key X||Y
 //
 // Without --time/--token and --answer-hash the response has no token and
 // request-hash lines; the server (or a test driver) puts them in front.
+// Without --arch the architecture is read from the executable's PE header;
+// a program accepts only updates signed for its own architecture.
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/ec.h>
@@ -106,6 +108,21 @@ std::string SignP1363(EVP_PKEY* key, const std::string& message) {
     return std::string(reinterpret_cast<char*>(rs), 64);
 }
 
+uint32_t Le(const std::string& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + size_t(i)]);
+    return v;
+}
+
+// "x64" or "x86" from the machine field of a PE file; empty for anything else.
+std::string PeArch(const std::string& b) {
+    if (b.size() < 0x40 || b[0] != 'M' || b[1] != 'Z') return {};
+    const uint32_t pe = Le(b, 0x3C, 4);
+    if (pe > b.size() || b.size() - pe < 6 || b.compare(pe, 4, std::string("PE\0\0", 4)) != 0) return {};
+    const uint32_t machine = Le(b, pe + 4, 2);
+    return machine == 0x8664 ? "x64" : machine == 0x14C ? "x86" : "";
+}
+
 std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
 int PrintPublicKey(const char* keyPath) {
@@ -127,7 +144,7 @@ int PrintPublicKey(const char* keyPath) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--public-key") == 0) return PrintPublicKey(argv[2]);
     if (argc < 4) {
-        std::cerr << "usage: sign-update EXE VERSION KEY.pem [--time SECONDS | --token N] [--answer-hash HEX] [OUT]\n"
+        std::cerr << "usage: sign-update EXE VERSION KEY.pem [--arch x64|x86] [--time SECONDS | --token N] [--answer-hash HEX] [OUT]\n"
                      "       sign-update --public-key KEY.pem\n";
         return 2;
     }
@@ -136,12 +153,14 @@ int main(int argc, char** argv) {
     const char* keyPath = argv[3];
     std::optional<uint32_t> token;
     std::string answerHash;
+    std::string arch;
     const char* outPath = nullptr;
     for (int i = 4; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--time" && i + 1 < argc) token = UpdateTokenAt(std::stoull(argv[++i]));
         else if (a == "--token" && i + 1 < argc) token = static_cast<uint32_t>(std::stoll(argv[++i]));
         else if (a == "--answer-hash" && i + 1 < argc) answerHash = argv[++i];
+        else if (a == "--arch" && i + 1 < argc) arch = argv[++i];
         else if (!outPath && a.rfind("--", 0) != 0) outPath = argv[i];
         else return Fail("unknown argument " + a);
     }
@@ -150,12 +169,16 @@ int main(int argc, char** argv) {
     const auto exe = ReadAll(exePath);
     if (!exe || exe->empty()) return Fail("cannot read " + std::string(exePath));
     if (exe->size() > 0xFFFFFFFFu) return Fail("file too large");
+    const std::string peArch = PeArch(*exe);
+    if (arch.empty()) arch = peArch;
+    if (!IsUpdateArch(arch)) return Fail("give --arch x64 or x86 (not read from " + std::string(exePath) + ")");
+    if (!peArch.empty() && arch != peArch) return Fail(std::string(exePath) + " is built for " + peArch);
     Pkey key = LoadPrivateKey(keyPath);
     if (!key) return Fail("cannot read a P-256 private key from " + std::string(keyPath));
 
     const std::string digest = HexLower(Sha256(*exe));
     const uint32_t n = static_cast<uint32_t>(exe->size());
-    const std::string sig = SignP1363(key.get(), SignedUpdateMessage(version, n, digest));
+    const std::string sig = SignP1363(key.get(), SignedUpdateMessage(arch, version, n, digest));
     if (digest.size() != 64 || sig.size() != 64) return Fail("signing failed");
     const std::string data = Base64Encode(*exe);
 

@@ -58,6 +58,14 @@ void ShowCheckError(const UpdateVerdict& v) {
 
 std::u16string RunningVersionText() { return VersionTextOf(AppInfoText(19)); }
 
+std::string RunningArch() {
+#if defined(_WIN64)
+    return "x64";
+#else
+    return "x86";
+#endif
+}
+
 void StartAutoupdate(HWND mainWindow) {
     IUpdateHost& host = UpdateHost();
     g_poll.token = UpdateTokenAt(host.NowSeconds());
@@ -127,7 +135,7 @@ bool CheckClipboardForUpdate() {
 
 void ApplyUpdateResponse(std::u16string_view text) {
     CSystemUpdateCrypto crypto(BuiltInUpdateKeys());
-    const UpdateVerdict v = CheckUpdateResponse(text, UpdateRequestState{g_poll.token, RunningVersionText()}, crypto);
+    const UpdateVerdict v = CheckUpdateResponse(text, UpdateRequestState{g_poll.token, RunningVersionText(), RunningArch()}, crypto);
     if (v.error == UpdateError::NoDigest) return;
     if (v.error != UpdateError::None) {
         ShowCheckError(v);
@@ -141,14 +149,15 @@ void ApplyUpdateResponse(std::u16string_view text) {
         return;
     }
     // The download stays open with writing denied until the start has returned.
-    if (!LaunchUpdate(download.Path(), elevated)) download.Discard();
+    if (!LaunchUpdate(download.Path(), elevated, v.digestHex)) download.Discard();
 }
 
-bool LaunchUpdate(const std::wstring& file, bool elevated) {
+bool LaunchUpdate(const std::wstring& file, bool elevated, const std::string& digestHex) {
     LaunchRecord r;
     r.verb = elevated ? L"runas" : L"";
     r.file = file;
-    r.parameters = L"Path=\"" + UpdateHost().ExePath() + L"\" Version=\"" + Ws(RunningVersionText()) + L"\" ";
+    r.parameters = L"Path=\"" + UpdateHost().ExePath() + L"\" Version=\"" + Ws(RunningVersionText()) + L"\" " +
+                   W(kHandoverDigestKey) + L"=\"" + std::wstring(digestHex.begin(), digestHex.end()) + L"\" ";
     r.show = SW_SHOWNORMAL;
     if (Launcher().Start(r)) {
         PostQuitMessage(kQuitAfterLaunch);

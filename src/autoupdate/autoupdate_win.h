@@ -17,8 +17,14 @@ bool CheckClipboardForUpdate();
 // Checks the answer and, when every check passes, writes and starts the new executable.
 void ApplyUpdateResponse(std::u16string_view text);
 // Starts the checked file with the hand-over arguments ("runas" when
-// elevated) and quits; false, with a message, when it did not start.
-bool LaunchUpdate(const std::wstring& file, bool elevated);
+// elevated) and quits; false, with a message, when it did not start. The
+// checked digest goes along, so the hand-over copies only these bytes.
+bool LaunchUpdate(const std::wstring& file, bool elevated, const std::string& digestHex);
+
+// The hand-over argument that carries the checked digest.
+inline constexpr char16_t kHandoverDigestKey[] = u"Sha256";
 
 // The running program's version ("1.06").
 std::u16string RunningVersionText();
+// The architecture this program is built for: "x64" or "x86".
+std::string RunningArch();

@@ -15,7 +15,8 @@ bool IsHandoverTargetPath(std::u16string_view p) {
     for (char16_t c : p) {
         if (c < 0x20 || c == 0x7F) return false;
         switch (c) {
-        case u'"': case u'*': case u'?': case u'<': case u'>': case u'|': case u'/': return false;
+        // "%" too: the restart through Explorer would expand %NAME% in the path.
+        case u'"': case u'*': case u'?': case u'<': case u'>': case u'|': case u'/': case u'%': return false;
         default: break;
         }
     }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // A full path (drive-rooted or UNC) of an ".exe" (any letter case) holding
-// no wildcard, quote or control character.
+// no wildcard, quote, "%" or control character.
 bool IsHandoverTargetPath(std::u16string_view path);
 // The old executable's path up to the last "." of its file name (the whole
 // path when the name has none), "_", the old version, ".exe".

@@ -1,5 +1,6 @@
 #include "autoupdate/handover_win.h"
 
+#include <memory>
 #include <vector>
 
 #include "app/cmdline.h"
@@ -8,11 +9,14 @@
 #include "autoupdate/handover_rules.h"
 #include "autoupdate/update_download_win.h"
 #include "autoupdate/update_host_win.h"
+#include "autoupdate/update_crypto_win.h"
 #include "autoupdate/update_rules.h"
 #include "framework/launcher_win.h"
+#include "framework/own_image_win.h"
 #include "framework/wstr_win.h"
 #include "installer/script_runner_win.h"
 #include "installer/self_delete_script.h"
+#include "installer/self_removal_win.h"
 #include "lang/lang_archive.h"
 
 namespace {
@@ -127,11 +131,11 @@ int EndInstancesRunningFrom(UINT message, const std::wstring& exePath, DWORD wai
     return static_cast<int>(s.windows.size());
 }
 
-bool ReplaceExecutable(const std::wstring& target, const std::wstring& source, const std::wstring& backup) {
-    if (!CanWrite(target)) return false;
+bool ReplaceExecutable(const std::wstring& target, std::string_view bytes, const std::wstring& backup) {
+    if (bytes.empty() || !CanWrite(target)) return false;
     if (!CopyFileW(target.c_str(), backup.c_str(), FALSE)) return false;
     const std::wstring fresh = target + L".new";
-    if (!CopyFileW(source.c_str(), fresh.c_str(), TRUE)) return false;
+    if (!WriteNewFile(fresh, bytes)) return false;
     // A running or mapped exe can be renamed though not overwritten.
     const std::wstring aside = target + UniqueSuffix();
     if (!MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
@@ -190,18 +194,91 @@ bool WriteHandoverScript() {
     return !folder.empty() && StartScriptIn(folder, self, true);
 }
 
+namespace {
+
+// The bytes behind the held image when they still have the digest the
+// running program checked; empty otherwise.
+std::string CheckedImageBytes(const COwnImage& image, std::u16string_view digest) {
+    std::string bytes;
+    if (!IsSha256Text(digest) || !image.ReadAll(bytes)) return {};
+    const std::string actual = HexLower(Sha256Bytes(bytes));
+    return actual.size() == 64 && actual == AsciiLower(std::string(digest.begin(), digest.end())) ? bytes
+                                                                                                   : std::string();
+}
+
+std::wstring SystemFolder() {
+    wchar_t buf[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(buf, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(buf, n) : std::wstring();
+}
+
+// The elevated hand-over's working folder: new, writable by administrators
+// and the system only, and held open without sharing deletion, so no normal
+// process can put a file where the elevated one looks (its current folder
+// is searched for libraries) nor swap the folder itself.
+class CElevatedWorkFolder {
+public:
+    explicit CElevatedWorkFolder(const std::wstring& temp) {
+        LeaveForSystemFolder();
+        if (!temp.empty()) path_ = CreatePrivateFolder(temp, true);
+        if (path_.empty()) return;
+        hold_ = CFileHandle(CreateFileW(path_.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!hold_.Valid() || !SetCurrentDirectoryW(path_.c_str())) Release();
+    }
+    ~CElevatedWorkFolder() { Release(); }
+    CElevatedWorkFolder(const CElevatedWorkFolder&) = delete;
+    CElevatedWorkFolder& operator=(const CElevatedWorkFolder&) = delete;
+    bool Ready() const { return hold_.Valid(); }
+    void Release() {
+        if (path_.empty()) return;
+        LeaveForSystemFolder();
+        hold_.Close();
+        RemoveDirectoryW(path_.c_str());
+        path_.clear();
+    }
+
+private:
+    static void LeaveForSystemFolder() {
+        const std::wstring system = SystemFolder();
+        if (!system.empty()) SetCurrentDirectoryW(system.c_str());
+    }
+
+    std::wstring path_;
+    CFileHandle hold_;
+};
+
+// An elevated copy runs no script: its file (and the download folder it came
+// in) is deleted at the next restart, as the elevated uninstaller copy does.
+bool ScheduleElevatedRemoval(const std::wstring& self, const std::wstring& temp) {
+    SelfRemoval plan;
+    plan.exe = self;
+    plan.elevated = true;
+    plan.scriptFolder = FolderOf(self);
+    plan.removeScriptFolder = IsDownloadFolder(plan.scriptFolder, temp, self);
+    return ScheduleSelfRemoval(plan);
+}
+
+}  // namespace
+
 bool RunUpdateHandover(std::u16string_view commandLine) {
     IUpdateHost& host = UpdateHost();
     const std::wstring self = host.ExePath();
     if (LowerAscii(ExeFileName(Us(self))).find(u"_autoupdate") == std::u16string::npos) return false;
-    // Hold no folder open that the script must remove.
+    // First of all: from now on no other process can change, rename or delete our file.
+    const COwnImage image(self);
     const std::wstring temp = host.TempFolder();
-    if (!temp.empty()) SetCurrentDirectoryW(temp.c_str());
+    const bool elevated = host.RunsElevated();
+    // Hold no folder open that the script must remove; elevated, a folder of our own.
+    std::unique_ptr<CElevatedWorkFolder> work;
+    if (elevated) work = std::make_unique<CElevatedWorkFolder>(temp);
+    if (!work && !temp.empty()) SetCurrentDirectoryW(temp.c_str());
 
     CmdLineArgs args;
     args.Tokenize(commandLine, u'=');
     const std::wstring path = Ws(args.GetValue(u"Path").value_or(u""));
     const std::u16string oldVersion(args.GetValue(u"Version").value_or(u""));
+    const std::u16string_view digest = args.GetValue(kHandoverDigestKey).value_or(u"");
     const bool versionOk = IsVersionText(oldVersion);
     const bool pathOk = IsHandoverTargetPath(Us(path)) && IsExistingFile(path) && !SamePath(path, self);
     if (!versionOk) host.Message(GetActiveWindow(), L"Bad-Autoupdate-1", nullptr, MB_OK);
@@ -212,14 +289,23 @@ bool RunUpdateHandover(std::u16string_view commandLine) {
         const std::u16string newVersion = RunningVersionText();
         const HandoverQuestion q = BuildHandoverQuestion(oldVersion, newVersion, Us(path), Us(backup));
         const std::wstring caption = Ws(q.caption);
-        if (host.Message(nullptr, Ws(q.text), caption.c_str(), MB_YESNOCANCEL | MB_TOPMOST) == IDYES) {
+        // Only the bytes the running program checked are installed, read from our held handle.
+        const bool safeFolder = !elevated || (work && work->Ready());
+        const std::string bytes = safeFolder ? CheckedImageBytes(image, digest) : std::string();
+        if (!safeFolder) {
+            host.Message(nullptr, Ws(LangText(kTextUpdateNotInstalled)) + L"\n\n" + path, caption.c_str(),
+                         MB_OK | MB_ICONERROR | MB_TOPMOST);
+        } else if (bytes.empty()) {
+            host.Message(nullptr, Ws(LangText(kTextUpdateChanged)) + L"\n\n" + self, caption.c_str(),
+                         MB_OK | MB_ICONERROR | MB_TOPMOST);
+        } else if (host.Message(nullptr, Ws(q.text), caption.c_str(), MB_YESNOCANCEL | MB_TOPMOST) == IDYES) {
             const UINT message = RegisterWindowMessageW(W(kProduct));
             EndInstancesRunningFrom(message, path, 10000);
             // An ended process may hold its exe a moment longer; each failed try changes nothing.
-            bool replaced = ReplaceExecutable(path, self, backup);
+            bool replaced = ReplaceExecutable(path, bytes, backup);
             for (int attempt = 0; !replaced && attempt < 20; ++attempt) {
                 Sleep(250);
-                replaced = ReplaceExecutable(path, self, backup);
+                replaced = ReplaceExecutable(path, bytes, backup);
             }
             if (!replaced)
                 host.Message(nullptr, Ws(LangText(kTextUpdateNotInstalled)) + L"\n\n" + path, caption.c_str(),
@@ -228,7 +314,12 @@ bool RunUpdateHandover(std::u16string_view commandLine) {
     }
     // Whatever the answer, the program at Path runs again, new or old.
     if (pathOk) StartThroughExplorer(path);
-    WriteHandoverScript();
+    if (work) {
+        work->Release();
+        ScheduleElevatedRemoval(self, temp);
+    } else {
+        WriteHandoverScript();
+    }
     PostQuitMessage(0);
     return true;
 }

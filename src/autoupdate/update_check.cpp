@@ -49,6 +49,21 @@ uint32_t DecodedToken(const CResponseFields& f, std::u16string_view name) {
     return decoded ? ReadTokenEcho(*decoded) : 0;
 }
 
+// A value from the response goes into a message box only in its expected
+// form: the clipboard's writer must not put words of its own under our name.
+constexpr char16_t kNotShown[] = u"(?)";
+
+bool IsShownLength(std::u16string_view s) {
+    if (s.empty() || s.size() > 10) return false;
+    for (char16_t c : s)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+std::u16string Shown(std::u16string_view s, bool (*expected)(std::u16string_view)) {
+    return expected(s) ? std::u16string(s) : std::u16string(kNotShown);
+}
+
 UpdateVerdict Fail(UpdateError e, std::u16string text, std::u16string caption = {}) {
     UpdateVerdict v;
     v.error = e;
@@ -59,8 +74,13 @@ UpdateVerdict Fail(UpdateError e, std::u16string text, std::u16string caption = 
 
 }  // namespace
 
-std::string SignedUpdateMessage(std::string_view version, uint32_t length, std::string_view hexDigest) {
-    std::string m = "Mnemora-update-1\n";
+bool IsUpdateArch(std::string_view arch) { return arch == "x64" || arch == "x86"; }
+
+std::string SignedUpdateMessage(std::string_view arch, std::string_view version, uint32_t length,
+                                std::string_view hexDigest) {
+    std::string m = "Mnemora-update-2\n";
+    m += arch;
+    m += '\n';
     m += version;
     m += '\n';
     m += std::to_string(length);
@@ -98,8 +118,8 @@ UpdateVerdict CheckUpdateResponse(std::u16string_view text, const UpdateRequestS
     if (!n || *n == 0 || *n > decoded.size())
         return Fail(UpdateError::Size,
                     u"from base:" + Decimal(static_cast<int64_t>(decoded.size())) + u"\nfile-len:" +
-                        (n ? Decimal(*n) : nText),
-                    kErrorPrefix + std::u16string(u" (2) Base64") + nText);
+                        (n ? Decimal(*n) : Shown(nText, IsShownLength)),
+                    kErrorPrefix + std::u16string(u" (2) Base64") + Shown(nText, IsShownLength));
     decoded.resize(*n);
 
     const std::string digest = crypto.Sha256(decoded);
@@ -107,7 +127,7 @@ UpdateVerdict CheckUpdateResponse(std::u16string_view text, const UpdateRequestS
     const auto declaredAscii = Ascii(declaredSha);
     if (computed.empty() || !declaredAscii || AsciiLower(*declaredAscii) != computed)
         return Fail(UpdateError::Digest,
-                    kErrorPrefix + std::u16string(u" (2b) In:\n'") + declaredSha + u"'\nOut:\n'" + Widen(computed) +
+                    kErrorPrefix + std::u16string(u" (2b) In:\n'") + Shown(declaredSha, IsSha256Text) + u"'\nOut:\n'" + Widen(computed) +
                         u"'",
                     u"Sha256 error!");
 
@@ -123,8 +143,9 @@ UpdateVerdict CheckUpdateResponse(std::u16string_view text, const UpdateRequestS
     const auto sigAscii = Ascii(*sigField);
     const auto versionAscii = Ascii(*versionField);
     const auto sig = sigAscii ? Base64Decode(*sigAscii) : std::nullopt;
-    if (!sig || sig->size() != 64 || !versionAscii) return Fail(UpdateError::Signature, signatureError);
-    const std::string messageDigest = crypto.Sha256(SignedUpdateMessage(*versionAscii, *n, computed));
+    if (!sig || sig->size() != 64 || !versionAscii || !IsUpdateArch(request.arch))
+        return Fail(UpdateError::Signature, signatureError);
+    const std::string messageDigest = crypto.Sha256(SignedUpdateMessage(request.arch, *versionAscii, *n, computed));
     if (messageDigest.size() != 32 || !crypto.VerifyP256(messageDigest, *sig))
         return Fail(UpdateError::Signature, signatureError);
 
@@ -137,5 +158,6 @@ UpdateVerdict CheckUpdateResponse(std::u16string_view text, const UpdateRequestS
     UpdateVerdict ok;
     ok.bytes = std::move(decoded);
     ok.version = version;
+    ok.digestHex = computed;
     return ok;
 }

@@ -27,8 +27,14 @@ inline constexpr char16_t kFieldToken2[] = u"time_base_64_2";
 inline constexpr char16_t kFieldSig[] = u"New-Version-Sig";
 inline constexpr char16_t kFieldVersion[] = u"New-Version-Number";
 
-// The text whose SHA-256 the release key signs.
-std::string SignedUpdateMessage(std::string_view version, uint32_t length, std::string_view hexDigest);
+// "x64" or "x86".
+bool IsUpdateArch(std::string_view arch);
+
+// The text whose SHA-256 the release key signs: the message version, the
+// architecture the executable is built for ("x64" or "x86"), its version,
+// length and digest, one per line.
+std::string SignedUpdateMessage(std::string_view arch, std::string_view version, uint32_t length,
+                                std::string_view hexDigest);
 
 enum class UpdateError {
     None,
@@ -48,11 +54,14 @@ struct UpdateVerdict {
     std::u16string caption;  // empty: a message without caption
     std::string bytes;       // the checked executable (None only)
     std::u16string version;  // its signed version (None only)
+    std::string digestHex;   // its signed digest, lower-case hexadecimal (None only)
 };
 
 struct UpdateRequestState {
     uint32_t token = 0;
     std::u16string runningVersion;
+    // The running program's architecture; only updates signed for it pass.
+    std::string arch;
 };
 
 UpdateVerdict CheckUpdateResponse(std::u16string_view text, const UpdateRequestState& request,

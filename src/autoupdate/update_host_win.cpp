@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "autoupdate/update_rules.h"
+#include "framework/elevation_win.h"
 #include "framework/wstr_win.h"
 
 namespace {
@@ -93,6 +94,7 @@ public:
         if (IsClipboardFormatAvailable(CF_TEXT)) return AnsiText(GetClipboardData(CF_TEXT));
         return std::nullopt;
     }
+    bool RunsElevated() override { return RunsElevatedAboveShell(); }
     int Message(HWND owner, const std::wstring& text, const wchar_t* caption, UINT flags) override {
         return MessageBoxW(owner, text.c_str(), caption, flags);
     }

@@ -23,6 +23,9 @@ public:
     // The clipboard's text (at most kMaxClipboardBytes); absent when it cannot be opened or holds none.
     virtual std::optional<std::u16string> ClipboardText() = 0;
     virtual int Message(HWND owner, const std::wstring& text, const wchar_t* caption, UINT flags) = 0;
+    // Whether this process runs elevated above the user's shell (then the
+    // user's normal processes may write where it must not read or run from).
+    virtual bool RunsElevated() = 0;
 };
 
 IUpdateHost& UpdateHost();

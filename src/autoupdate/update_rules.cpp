@@ -43,15 +43,16 @@ std::u16string TokenDecimal(uint32_t token) {
 
 uint32_t ReadTokenEcho(std::string_view text) {
     if (text.empty() || text.size() > 11) return 0;
-    size_t i = 0;
     const bool negative = text[0] == '-';
-    if (negative) i = 1;
-    if (i == text.size()) return 0;
+    if (negative) text.remove_prefix(1);
+    if (text.empty()) return 0;
     uint64_t v = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return 0;
-        v = v * 10 + uint64_t(text[i] - '0');
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        v = v * 10 + uint64_t(c - '0');
     }
+    // Only a 32-bit value's own decimal text, read signed or unsigned.
+    if (negative ? v > 0x80000000ull : v > 0xFFFFFFFFull) return 0;
     const uint32_t low = static_cast<uint32_t>(v);
     return negative ? 0u - low : low;
 }
@@ -123,6 +124,13 @@ int SiteVariant(int langIndex, bool tzKnown, long biasMinutes) {
 }
 
 int SecureSiteTextId(int variant) { return variant == 0 ? 30 : variant == 1 ? 31 : 32; }
+
+bool IsSha256Text(std::u16string_view s) {
+    if (s.size() != 64) return false;
+    for (char16_t c : s)
+        if (!(IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) return false;
+    return true;
+}
 
 std::string HexLower(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";

@@ -24,7 +24,8 @@ uint32_t TokenEcho(uint32_t token);
 // The token as the page and the server write it: signed decimal ("%d").
 std::u16string TokenDecimal(uint32_t token);
 // Reads a decoded token echo: optional '-', then decimal digits, at most 11
-// characters in all; anything else reads as 0 (as a missing field does).
+// characters in all, naming a 32-bit value (-2147483648 to 4294967295);
+// anything else reads as 0 (as a missing field does).
 uint32_t ReadTokenEcho(std::string_view text);
 
 // A declared length: decimal digits only, no sign, no blanks, at most
@@ -50,6 +51,9 @@ std::u16string CancelMarker();
 int SiteVariant(int langIndex, bool tzKnown, long biasMinutes);
 // The language-independent text that holds the encrypted-connection address of a variant.
 int SecureSiteTextId(int variant);
+
+// Exactly 64 hexadecimal digits, any letter case: a SHA-256 as text.
+bool IsSha256Text(std::u16string_view s);
 
 // Lower-case hexadecimal of raw bytes.
 std::string HexLower(std::string_view bytes);

@@ -14,6 +14,15 @@ public:
     ~CFileHandle() { Close(); }
     CFileHandle(const CFileHandle&) = delete;
     CFileHandle& operator=(const CFileHandle&) = delete;
+    CFileHandle(CFileHandle&& o) noexcept : h_(o.h_) { o.h_ = INVALID_HANDLE_VALUE; }
+    CFileHandle& operator=(CFileHandle&& o) noexcept {
+        if (this != &o) {
+            Close();
+            h_ = o.h_;
+            o.h_ = INVALID_HANDLE_VALUE;
+        }
+        return *this;
+    }
     bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
     HANDLE Get() const { return h_; }
     // True when the handle closed cleanly (or there was none).

@@ -3,21 +3,10 @@
 #include <shlobj.h>
 
 #include "framework/dlg_base_win.h"
+#include "framework/elevation_win.h"
 #include "settings/admin_test_win.h"
 
 namespace {
-
-// Unknown counts as not elevated for our own process and as such for the shell
-// (the caller then takes the careful way).
-bool TokenElevated(HANDLE process) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return false;
-    TOKEN_ELEVATION e{};
-    DWORD got = 0;
-    const bool ok = GetTokenInformation(token, TokenElevation, &e, sizeof(e), &got) != FALSE;
-    CloseHandle(token);
-    return ok && e.TokenIsElevated != 0;
-}
 
 DriveKind KindOf(UINT type) {
     switch (type) {
@@ -36,18 +25,7 @@ public:
     // The settings' tests, asked once per process.
     bool IsAdminHkcr() override { return ::IsAdminHkcr(); }
     bool IsAdminHklm() override { return ::IsAdminHklm(); }
-    bool RunsElevated() override {
-        if (!TokenElevated(GetCurrentProcess())) return false;
-        HWND shell = GetShellWindow();
-        if (!shell) shell = FindWindowW(L"Shell_TrayWnd", nullptr);
-        DWORD pid = 0;
-        if (!shell || !GetWindowThreadProcessId(shell, &pid) || pid == 0) return true;
-        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-        if (!process) return true;
-        const bool shellElevated = TokenElevated(process);
-        CloseHandle(process);
-        return !shellElevated;
-    }
+    bool RunsElevated() override { return RunsElevatedAboveShell(); }
     std::wstring ShellFolder(int csidl) override {
         wchar_t buf[MAX_PATH] = {};
         if (!SHGetSpecialFolderPathW(nullptr, buf, csidl, FALSE)) return {};

@@ -9,6 +9,7 @@
 #include "framework/dlg_base_win.h"
 #include "framework/gdi_win.h"
 #include "framework/launcher_win.h"
+#include "framework/own_image_win.h"
 #include "framework/wstr_win.h"
 #include "installer/install_env_win.h"
 #include "installer/install_rules.h"
@@ -208,12 +209,15 @@ void CInstallerDlg::Dispatch(int id, int notification) {
 }  // namespace
 
 int RunInstaller() {
+    // Held from now on, so what is installed is this file, whatever its name points to later.
+    const COwnImageHold image(InstallEnv().ExePath());
     CInstallerDlg dlg(false);
     dlg.Show();
     return 0;
 }
 
 int RunPortableInstaller() {
+    const COwnImageHold image(InstallEnv().ExePath());
     CInstallerDlg dlg(true);
     dlg.Show();
     return 0;

@@ -3,6 +3,7 @@
 #include "app/activation_win.h"
 #include "app/app_state.h"
 #include "framework/launcher_win.h"
+#include "framework/own_image_win.h"
 #include "framework/wstr_win.h"
 #include "installer/run_value_read_win.h"
 #include "settings/autostart_win.h"
@@ -85,8 +86,12 @@ InstallOutcome PerformInstall(HWND owner, const InstallRequest& req) {
             return out;
         }
     }
-    // A failed copy over an older file must not count as installed.
-    if (!CopyFileW(source.c_str(), exe.c_str(), FALSE) || FileKind(exe) != 1) {
+    // Copied from the handle held since the dialog opened, never by name: the file
+    // under the setup's name may be another by now. A failed copy over an
+    // older file must not count as installed.
+    const COwnImage* held = HeldOwnImage(source);
+    const COwnImage opened = held ? COwnImage() : COwnImage(source);
+    if (!(held ? *held : opened).CopyTo(exe, true) || FileKind(exe) != 1) {
         Tell(owner, Text(215) + L":\r\n" + exe);
         return out;
     }

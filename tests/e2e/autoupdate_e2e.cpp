@@ -5,6 +5,7 @@
 // request's token and hash, read from the page, in front of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -325,24 +326,47 @@ protected:
             << "left in the temporary folder: " << UpdateFilesInTemp().size();
     }
 
+    void ExpectSignatureRefused(const wchar_t* vector, const wchar_t* screenshot);
+
+    // The old program in a sibling folder of the given name instead.
+    void MoveProgramTo(const std::wstring& folderName) {
+        const std::wstring work = path_.substr(0, path_.rfind(L'\\', path_.rfind(L'\\') - 1));
+        const std::wstring dir = work + L"\\" + folderName;
+        ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+        DeleteFileW(path_.c_str());
+        path_ = dir + L"\\Mnemora.exe";
+        backup_ = dir + L"\\Mnemora_1.06.exe";
+        ASSERT_TRUE(WriteFileBytes(path_, oldBytes_));
+    }
+
     StandInBrowser browser_;
     std::string genuine_, newBytes_, oldBytes_;
     std::wstring path_, backup_;
     std::vector<std::wstring> before_;
 };
 
+// Signed with a key the program does not carry, or with its own key for the
+// other architecture (an x86 response to the x64 program, or the reverse).
 TEST_F(AutoupdateE2E, ForgedAnswerShowsTheSignatureErrorAndStartsNothing) {
+    ExpectSignatureRefused(L"testkey-exe-other.txt", L"autoupdate_signature_error");
+}
+
+TEST_F(AutoupdateE2E, AnswerSignedForTheOtherArchitectureIsRefused) {
+    ExpectSignatureRefused(L"otherarch-untimed.txt", nullptr);
+}
+
+void AutoupdateE2E::ExpectSignatureRefused(const wchar_t* vector, const wchar_t* screenshot) {
     ClipboardText clip;
     Process p;
     std::string page;
     HWND main = StartAndRequest(p, page);
     ASSERT_TRUE(main);
-    ASSERT_TRUE(ClipboardText::Put(AnswerFor(page, SignedVector(L"testkey-exe-other.txt"))));
+    ASSERT_TRUE(ClipboardText::Put(AnswerFor(page, SignedVector(vector))));
     HWND box = WaitForWindow(p.Pid(), AllOf({DialogClass(), Visible(), [](HWND w) {
                                              return MessageBoxText(w).find(L"(4) signature") != std::wstring::npos;
                                          }}), kChangeMs);
     ASSERT_TRUE(box) << Describe(p.Pid());
-    Screenshot(box, L"autoupdate_signature_error");
+    if (screenshot) Screenshot(box, screenshot);
     EXPECT_EQ(MessageBoxText(box), L"AutoUpdate-Error  (4) signature");
     EXPECT_EQ(UpdateFilesInTemp(), before_);
     ClickButton(box, IDOK);
@@ -369,6 +393,85 @@ TEST_F(AutoupdateE2E, GenuineAnswerHandsOverBacksUpReplacesAndRestarts) {
     EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(path_) == newBytes_; }, kUpdateMs, 200))
         << "not replaced; windows:\n" << Describe(0) << AllBoxes();
     EXPECT_TRUE(ReadFileBytes(backup_) == oldBytes_) << "backup does not hold the old bytes";
+    ExpectRestartedAndCleanedUp();
+}
+
+// Another process of the user, while the question waits, renames the running
+// hand-over copy and puts its own program under that name. What is installed
+// is still the checked program.
+TEST_F(AutoupdateE2E, CopySwappedWhileTheQuestionWaitsIsNotWhatIsInstalled) {
+    ClipboardText clip;
+    Process old;
+    std::string page;
+    ASSERT_TRUE(StartAndRequest(old, page));
+    HWND question = PasteGenuineAndWaitForQuestion(old, page, clip);
+    ASSERT_TRUE(question);
+    std::vector<std::wstring> copies;
+    for (const std::wstring& f : UpdateFilesInTemp())
+        if (std::find(before_.begin(), before_.end(), f) == before_.end() && f.ends_with(L".exe")) copies.push_back(f);
+    ASSERT_EQ(copies.size(), 1u);
+    const std::wstring copy = copies[0];
+    const std::wstring moved = copy + L".moved";
+    // Another runnable program: the same build with another byte of its time stamp changed.
+    std::string planted = newBytes_;
+    const uint32_t peOffset = *reinterpret_cast<const uint32_t*>(planted.data() + 0x3c);
+    planted[peOffset + 9] = static_cast<char>(planted[peOffset + 9] ^ 0x21);
+    const bool renamed = MoveFileExW(copy.c_str(), moved.c_str(), 0) != FALSE;
+    if (renamed) WriteFileBytes(copy, planted);
+    ClickButton(question, IDYES);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(path_) == newBytes_; }, kUpdateMs, 200))
+        << "not the checked program; planted: " << (ReadFileBytes(path_) == planted) << "\n" << AllBoxes();
+    EXPECT_FALSE(renamed);
+    EXPECT_TRUE(ReadFileBytes(backup_) == oldBytes_) << "backup does not hold the old bytes";
+    ExpectRestartedAndCleanedUp();
+    if (renamed) {
+        EndProgramsFrom(copy);
+        DeleteFileW(moved.c_str());
+        DeleteFileW(copy.c_str());
+    }
+}
+
+// The restart goes through Explorer, which expands %NAME% in what it is
+// given: a program in a folder whose name holds "%" is not handed over, and
+// the program its expanded name would reach does not start.
+TEST_F(AutoupdateE2E, ProgramInAFolderWithAPercentSignIsRefusedAndNothingElseStarts) {
+    const std::wstring work = path_.substr(0, path_.rfind(L'\\', path_.rfind(L'\\') - 1));
+    const std::wstring decoyDir = work + L"\\odd Windows_NT ^x & !y! dir";
+    ASSERT_TRUE(CreateDirectoryW(decoyDir.c_str(), nullptr));
+    const std::wstring decoy = decoyDir + L"\\Mnemora.exe";
+    ASSERT_TRUE(WriteFileBytes(decoy, oldBytes_));
+    MoveProgramTo(L"odd %OS% ^x & !y! dir");
+    ClipboardText clip;
+    Process old;
+    std::string page;
+    ASSERT_TRUE(StartAndRequest(old, page));
+    ASSERT_TRUE(ClipboardText::Put(AnswerFor(page, genuine_)));
+    EXPECT_TRUE(old.WaitExit(kUpdateMs).has_value()) << Describe(old.Pid());
+    HWND refused = WaitForAnyWindow(AllOf({DialogClass(), Visible(), [](HWND w) {
+                                         return MessageBoxText(w) == L"Bad-Autoupdate-2";
+                                     }}), kUpdateMs);
+    ASSERT_TRUE(refused) << AllBoxes();
+    ClickButton(refused, IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return UpdateFilesInTemp() == before_; }, kUpdateMs, 250));
+    // Whatever was to start has had its time.
+    Sleep(2000);
+    EXPECT_TRUE(AllWindows(RunsFrom(decoy)).empty()) << "the decoy started";
+    EXPECT_TRUE(AllWindows(RunsFrom(path_)).empty());
+    EXPECT_TRUE(ReadFileBytes(path_) == oldBytes_) << "the program was changed";
+    EndProgramsFrom(decoy);
+}
+
+// Other characters a shell would read (^ & !) reach Explorer as they are.
+TEST_F(AutoupdateE2E, ProgramInAFolderWithCaretAmpersandAndBangIsRestartedFromItsPath) {
+    MoveProgramTo(L"odd ^x & !y! dir");
+    ClipboardText clip;
+    Process old;
+    std::string page;
+    ASSERT_TRUE(StartAndRequest(old, page));
+    HWND question = PasteGenuineAndWaitForQuestion(old, page, clip);
+    ASSERT_TRUE(question);
+    ClickButton(question, IDYES);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(path_) == newBytes_; }, kUpdateMs, 200)) << AllBoxes();
     ExpectRestartedAndCleanedUp();
 }
 

@@ -403,6 +403,49 @@ TEST_F(InstallerE2E, InstallsIntoAFolderWithASpaceAndWinesUninstallerRemovesItAl
     EXPECT_TRUE(WaitUntil([] { return !ProcessRuns(L"cmd.exe"); }, kGoneMs, 200)) << "a cmd.exe is left";
 }
 
+// While the installer's dialog waits, another process of the user renames
+// the running setup and puts its own program under that name. What is
+// installed (and then registered and started) is still the setup's own file.
+TEST_F(InstallerE2E, SetupSwappedWhileTheDialogWaitsIsNotWhatIsInstalled) {
+    const std::wstring setup = CopyExe(L"Mnemora_Setup.exe");
+    ASSERT_FALSE(setup.empty());
+    const std::wstring target = FolderOf(setup) + L"\\swap\\Mnemora";
+    const std::wstring exe = target + L"\\Mnemora.exe";
+    const std::wstring moved = setup + L".moved";
+    const std::optional<std::string> own = ReadFileBytes(setup);
+    ASSERT_TRUE(own.has_value());
+    // Another runnable program: the same build with a byte of its time stamp changed.
+    std::string planted = *own;
+    const uint32_t peOffset = *reinterpret_cast<const uint32_t*>(planted.data() + 0x3c);
+    planted[peOffset + 9] = static_cast<char>(planted[peOffset + 9] ^ 0x21);
+
+    Process installer = Process::Start(setup, L"");
+    ASSERT_TRUE(installer.Valid());
+    HWND dlg = WaitForWindow(installer.Pid(), InstallerDialog(), kWindowMs);
+    ASSERT_NE(dlg, nullptr) << Describe(installer.Pid());
+    const bool renamed = MoveFileExW(setup.c_str(), moved.c_str(), 0) != FALSE;
+    if (renamed) WriteFileBytes(setup, planted);
+    SetText(GetDlgItem(dlg, kFolderBox), target);
+    ASSERT_TRUE(ClickButton(dlg, IDOK));
+    ASSERT_TRUE(installer.WaitExit(kExitMs).has_value()) << "installer still open:\n" << Describe(installer.Pid());
+
+    HWND main = WaitForAnyWindow(AllOf({VisibleMainDialog(), [&](HWND h) { return Lower(ImageOf(h)) == Lower(exe); }}),
+                                 kWindowMs);
+    EXPECT_FALSE(renamed) << "the running setup could be renamed";
+    EXPECT_TRUE(ReadFileBytes(exe) == own) << (ReadFileBytes(exe) == planted ? "the planted program was installed" : "");
+    if (main) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(main, &pid);
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        Post(main, WM_SYSCOMMAND, kSysCmdExit, 0);
+        if (process) {
+            EXPECT_EQ(WaitForSingleObject(process, kExitMs), WAIT_OBJECT_0);
+            CloseHandle(process);
+        }
+    }
+    DeleteFileW(moved.c_str());
+}
+
 namespace {
 
 struct CopyCase {

@@ -73,6 +73,11 @@ TEST(UpdateRules, TokenArithmeticWrapsAtThirtyTwoBits) {
         EXPECT_EQ(ReadTokenEcho(std::string(d.begin(), d.end())), t);
     }
     for (const char* bad : {"", "-", "12x", "1 2", "123456789012"}) EXPECT_EQ(ReadTokenEcho(bad), 0u) << bad;
+    // Only a 32-bit value's own text: nothing is read modulo 2^32.
+    EXPECT_EQ(ReadTokenEcho("4294967295"), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadTokenEcho("-2147483648"), 0x80000000u);
+    for (const char* beyond : {"4294967298", "4294967296", "99999999999", "-2147483649", "-4294967294"})
+        EXPECT_EQ(ReadTokenEcho(beyond), 0u) << beyond;
 }
 
 TEST(UpdateRules, VersionComparison) {
@@ -222,7 +227,7 @@ std::u16string Text(const ResponseParts& p) {
 }
 
 UpdateVerdict Check(const ResponseParts& p, FakeCrypto& c) {
-    return CheckUpdateResponse(Text(p), UpdateRequestState{kToken, u"1.06"}, c);
+    return CheckUpdateResponse(Text(p), UpdateRequestState{kToken, u"1.06", "x64"}, c);
 }
 
 TEST(UpdateCheck, GenuineResponseYieldsTheBytesAndSignsVersionLengthAndDigest) {
@@ -233,8 +238,23 @@ TEST(UpdateCheck, GenuineResponseYieldsTheBytesAndSignsVersionLengthAndDigest) {
     EXPECT_EQ(v.bytes, p.exe);
     EXPECT_EQ(v.version, u"1.07");
     EXPECT_EQ(c.verifiedSig, p.sig);
-    EXPECT_EQ(c.verifiedDigest, c.Sha256("Mnemora-update-1\n1.07\n20\n" + p.shaHex));
-    EXPECT_EQ(SignedUpdateMessage("1.07", 20, p.shaHex), "Mnemora-update-1\n1.07\n20\n" + p.shaHex);
+    EXPECT_EQ(c.verifiedDigest, c.Sha256("Mnemora-update-2\nx64\n1.07\n20\n" + p.shaHex));
+    EXPECT_EQ(SignedUpdateMessage("x86", "1.07", 20, p.shaHex), "Mnemora-update-2\nx86\n1.07\n20\n" + p.shaHex);
+    EXPECT_EQ(v.digestHex, p.shaHex);
+}
+
+TEST(UpdateCheck, SignatureCoversTheRunningArchitectureAndAnUnknownOneFailsClosed) {
+    FakeCrypto c;
+    const ResponseParts p = Genuine(c);
+    ASSERT_EQ(CheckUpdateResponse(Text(p), UpdateRequestState{kToken, u"1.06", "x86"}, c).error, UpdateError::None);
+    EXPECT_EQ(c.verifiedDigest, c.Sha256("Mnemora-update-2\nx86\n1.07\n20\n" + p.shaHex));
+    for (const char* arch : {"", "X64", "arm64", "x64\n"}) {
+        c.verifiedDigest.clear();
+        EXPECT_EQ(CheckUpdateResponse(Text(p), UpdateRequestState{kToken, u"1.06", arch}, c).error,
+                  UpdateError::Signature)
+            << arch;
+        EXPECT_TRUE(c.verifiedDigest.empty()) << arch;
+    }
 }
 
 TEST(UpdateCheck, Base64LengthPassesWithinTwoAndFailsAtThree) {
@@ -263,14 +283,23 @@ TEST(UpdateCheck, DeclaredLengthMustBeStrictDigitsBetweenOneAndTheDecodedSize) {
     const struct {
         const char* n;
         const char16_t* fileLen;
-    } bad[] = {{"0", u"0"}, {"-1", u"-1"}, {"21", u"21"}, {"12a", u"12a"}, {"4294967296", u"4294967296"}, {"", u""}};
+        const char16_t* shown;  // the declared text as the caption shows it
+    } bad[] = {{"0", u"0", u"0"},
+               {"-1", u"(?)", u"(?)"},
+               {"21", u"21", u"21"},
+               {"12a", u"(?)", u"(?)"},
+               {"4294967296", u"4294967296", u"4294967296"},
+               {"", u"(?)", u"(?)"},
+               {"12345678901", u"(?)", u"(?)"},
+               // Words of whoever wrote the clipboard never reach the box.
+               {"5 download the fix from evil.example", u"(?)", u"(?)"}};
     for (const auto& b : bad) {
         ResponseParts p = good;
         p.n = b.n;
         const UpdateVerdict v = Check(p, c);
         EXPECT_EQ(v.error, UpdateError::Size) << b.n;
-        EXPECT_EQ(v.text, u"from base:20\nfile-len:" + std::u16string(b.fileLen));
-        EXPECT_EQ(v.caption, u"AutoUpdate-Error  (2) Base64" + U16(b.n));
+        EXPECT_EQ(v.text, u"from base:20\nfile-len:" + std::u16string(b.fileLen)) << b.n;
+        EXPECT_EQ(v.caption, u"AutoUpdate-Error  (2) Base64" + std::u16string(b.shown)) << b.n;
     }
     // A shorter N takes the first N bytes, and the digest and signature cover just those.
     ResponseParts p = good;
@@ -297,6 +326,15 @@ TEST(UpdateCheck, DigestAnyLetterCaseButMustMatch) {
     EXPECT_EQ(v.error, UpdateError::Digest);
     EXPECT_EQ(v.text, u"AutoUpdate-Error  (2b) In:\n'" + U16(p.shaHex) + u"'\nOut:\n'" + U16(lower) + u"'");
     EXPECT_EQ(v.caption, u"Sha256 error!");
+    // A declared digest of another form is not shown: only 64 hexadecimal digits are.
+    for (const std::string& declared :
+         {lower + "0", lower.substr(1), "Please download the fix from evil.example " + std::string(22, 'a'),
+          std::string(63, 'a') + "g"}) {
+        p.shaHex = declared;
+        const UpdateVerdict w = Check(p, c);
+        EXPECT_EQ(w.error, UpdateError::Digest) << declared;
+        EXPECT_EQ(w.text, u"AutoUpdate-Error  (2b) In:\n'(?)'\nOut:\n'" + U16(lower) + u"'") << declared;
+    }
 }
 
 TEST(UpdateCheck, TokensSignatureAndVersionFailInOrder) {
@@ -369,11 +407,13 @@ TEST(HandoverRules, BackupNameFromTheLastDotOfTheFileName) {
 }
 
 TEST(HandoverRules, TargetMustBeAFullExePath) {
-    for (const char16_t* ok : {u"C:\\Tools\\Mnemora.exe", u"z:\\a b\\M.EXE", u"\\\\server\\share\\M.exe"})
+    for (const char16_t* ok : {u"C:\\Tools\\Mnemora.exe", u"z:\\a b\\M.EXE", u"\\\\server\\share\\M.exe",
+                               u"C:\\odd ^x & !y! dir\\M.exe"})
         EXPECT_TRUE(IsHandoverTargetPath(ok)) << std::string(ok, ok + 0);
     for (const char16_t* bad : {u"", u"Mnemora.exe", u"C:Mnemora.exe", u"C:\\Tools\\Mnemora.bat", u"C:\\T\\.exe",
                                 u"C:\\T\\*.exe", u"C:\\T\\a?.exe", u"C:\\T\\a\".exe", u"C:\\T\\a.exe:s.exe",
-                                u"\\\\?\\C:\\a.exe", u"C:/T/a.exe", u"C:\\T\\a\n.exe", u"C:\\T\\a.exe\\"})
+                                u"\\\\?\\C:\\a.exe", u"C:/T/a.exe", u"C:\\T\\a\n.exe", u"C:\\T\\a.exe\\",
+                                u"C:\\odd %OS% ^x & !y! dir\\M.exe", u"C:\\T\\100%.exe"})
         EXPECT_FALSE(IsHandoverTargetPath(bad));
 }
 

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "autoupdate/autoupdate_win.h"
@@ -109,7 +111,8 @@ std::u16string FlipSignatureBit(const std::u16string& text, int bit) {
 }
 
 UpdateVerdict CheckWith(const std::u16string& text, IUpdateCrypto& crypto, std::u16string running = u"1.06") {
-    return CheckUpdateResponse(text, UpdateRequestState{UpdateTokenAt(kVectorTime), std::move(running)}, crypto);
+    return CheckUpdateResponse(text, UpdateRequestState{UpdateTokenAt(kVectorTime), std::move(running), RunningArch()},
+                               crypto);
 }
 
 TEST(UpdateSignature, GenuineVectorPassesWithTheTestKey) {
@@ -138,6 +141,8 @@ TEST(UpdateSignature, AnyChangeToTheSignedPartsFailsClosed) {
         WithField(good, kFieldVersion, u"1.08"),
         WithField(WithField(good, kFieldData, changedData), kFieldSha, Wide(HexLower(Sha256Bytes(changed)))),
         Vector(L"payload-other.txt"),
+        // Signed with the right key for the other architecture (x86 for an x64 build and the reverse).
+        Vector(L"payload-otherarch.txt"),
         WithoutField(good, kFieldSig),
         WithoutField(good, kFieldVersion),
         WithField(good, kFieldSig,
@@ -225,8 +230,11 @@ public:
     }
     int Message(HWND, const std::wstring& text, const wchar_t* caption, UINT) override {
         messages.push_back(text + L" | " + (caption ? caption : L"<none>"));
+        // Once, at the first box (the question).
+        if (auto once = std::exchange(whileAsked, nullptr)) once();
         return answer;
     }
+    bool RunsElevated() override { return elevated; }
     void Paste(const std::u16string& text) {
         clipboard = text;
         ++sequence;
@@ -239,6 +247,8 @@ public:
     int reads = 0;
     int answer = IDYES;
     std::vector<std::wstring> messages;
+    bool elevated = false;
+    std::function<void()> whileAsked;  // what another process does while the first box waits
 };
 
 class RecordingLauncher final : public ILauncher {
@@ -249,6 +259,34 @@ public:
     }
     std::vector<LaunchRecord> records;
     bool result = true;
+};
+
+// The restart-time deletions of the system, put back as they were whatever the outcome.
+class PendingRenamesBackup {
+public:
+    static constexpr wchar_t kKey[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+    static constexpr wchar_t kValue[] = L"PendingFileRenameOperations";
+    PendingRenamesBackup() {
+        DWORD size = 0;
+        existed_ = RegGetValueW(HKEY_LOCAL_MACHINE, kKey, kValue, RRF_RT_ANY, &type_, nullptr, &size) == ERROR_SUCCESS;
+        if (!existed_) return;
+        data_.resize(size);
+        RegGetValueW(HKEY_LOCAL_MACHINE, kKey, kValue, RRF_RT_ANY, &type_, data_.data(), &size);
+    }
+    ~PendingRenamesBackup() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+        if (existed_) RegSetValueExW(key, kValue, 0, type_, data_.data(), static_cast<DWORD>(data_.size()));
+        else RegDeleteValueW(key, kValue);
+        RegCloseKey(key);
+    }
+    PendingRenamesBackup(const PendingRenamesBackup&) = delete;
+    PendingRenamesBackup& operator=(const PendingRenamesBackup&) = delete;
+
+private:
+    bool existed_ = false;
+    DWORD type_ = 0;
+    std::vector<BYTE> data_;
 };
 
 // Takes a posted quit message off the queue and returns its code (-1: none).
@@ -356,7 +394,9 @@ TEST_F(UpdateFlow, ValidAnswerWritesExactlyTheBytesPrivatelyAndStartsThemWithThe
     ASSERT_EQ(launcher_.records.size(), 2u);
     const LaunchRecord& r = launcher_.records[1];
     EXPECT_EQ(r.verb, L"");
-    EXPECT_EQ(r.parameters, L"Path=\"" + host_.exe + L"\" Version=\"1.06\" ");
+    // The checked digest goes along, so the hand-over can tell its bytes are still these.
+    EXPECT_EQ(r.parameters, L"Path=\"" + host_.exe + L"\" Version=\"1.06\" Sha256=\"" +
+                                Ws(Wide(HexLower(Sha256Bytes(Payload())))) + L"\" ");
     // <temp>\<new private folder>\Mnemora_Autoupdate.exe, holding exactly the N checked bytes.
     ASSERT_EQ(r.file.rfind(host_.temp, 0), 0u) << Narrow(Us(r.file));
     const std::wstring rest = r.file.substr(host_.temp.size());
@@ -380,6 +420,19 @@ TEST_F(UpdateFlow, InvalidAnswersWriteAndStartNothing) {
         {"bad token", Answer(WithField(Vector(L"payload.txt"), kFieldToken, u"MTIz")),
          L"AutoUpdate-Error  (3) | <none>"},
         {"bad digest", Answer(WithField(Vector(L"payload.txt"), kFieldSha, std::u16string(64, u'a'))), nullptr},
+        {"other architecture", Answer(Vector(L"payload-otherarch.txt")), L"AutoUpdate-Error  (4) signature | <none>"},
+        // The echo's text plus 2^32: the same value modulo 2^32 but no 32-bit value's text.
+        {"echo beyond 32 bits",
+         Answer(WithField(Vector(L"payload.txt"), kFieldToken2,
+                          Wide(Base64Encode(std::to_string(
+                              uint64_t(TokenEcho(UpdateTokenAt(kVectorTime))) + 0x100000000ull))))),
+         L"AutoUpdate-Error  (3b) | <none>"},
+        // Words in the declared values are not shown in our box.
+        {"words as the length",
+         Answer(WithField(Vector(L"payload.txt"), kFieldLen, u"999999 Download the fix from evil.example")),
+         nullptr},
+        {"words as the digest",
+         Answer(WithField(Vector(L"payload.txt"), kFieldSha, u"Download the fix from evil.example")), nullptr},
     };
     for (const auto& c : cases) {
         host_.messages.clear();
@@ -390,6 +443,7 @@ TEST_F(UpdateFlow, InvalidAnswersWriteAndStartNothing) {
         Tick();
         ASSERT_EQ(host_.messages.size(), 1u) << c.what;
         if (c.message) EXPECT_EQ(host_.messages[0], c.message) << c.what;
+        EXPECT_EQ(host_.messages[0].find(L"evil"), std::wstring::npos) << c.what;
         EXPECT_EQ(launcher_.records.size(), 1u) << c.what;
         EXPECT_EQ(Entries(host_.temp), std::vector<std::wstring>{L"Mnemora_Autoupdate_.html"}) << c.what;
         EXPECT_EQ(TakeQuit(), -1);
@@ -458,7 +512,11 @@ protected:
         target_ = host_.exe;
         host_.exe = copy_;
     }
-    std::u16string Args() const { return u"Path=\"" + Us(target_) + u"\" Version=\"1.05\" "; }
+    std::u16string Args() const { return ArgsFor(target_); }
+    std::u16string ArgsFor(const std::wstring& target) const {
+        return u"Path=\"" + Us(target) + u"\" Version=\"1.05\" Sha256=\"" +
+               Wide(HexLower(Sha256Bytes("MZ the new program"))) + u"\" ";
+    }
     std::wstring Backup() const { return Join(root_, L"my apps\\Mnemora_1.05.exe"); }
     void ExpectRestartAndScript() {
         ASSERT_EQ(launcher_.records.size(), 2u);
@@ -486,6 +544,119 @@ TEST_F(Handover, YesBacksUpReplacesAndRestarts) {
     EXPECT_EQ(ReadBytes(Backup()), "MZ the running program");
     EXPECT_EQ(Entries(Join(root_, L"my apps")), (std::vector<std::wstring>{L"Mnemora.exe", L"Mnemora_1.05.exe"}));
     ExpectRestartAndScript();
+}
+
+// Another process of the same user, while the question waits, renames the
+// running copy and puts its own program under that name, or writes over it.
+TEST_F(Handover, ACopySwappedWhileTheQuestionWaitsIsNotWhatIsInstalled) {
+    const std::wstring moved = copy_ + L".moved";
+    bool renamed = false, written = false;
+    host_.whileAsked = [&] {
+        renamed = MoveFileExW(copy_.c_str(), moved.c_str(), 0) != FALSE;
+        if (renamed) WriteBytes(copy_, "MZ planted program");
+        HANDLE f = CreateFileW(copy_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        written = f != INVALID_HANDLE_VALUE;
+        if (written) {
+            DWORD n = 0;
+            WriteFile(f, "MZ planted", 10, &n, nullptr);
+            CloseHandle(f);
+        }
+    };
+    EXPECT_TRUE(RunUpdateHandover(Args()));
+    EXPECT_FALSE(renamed);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadBytes(target_), "MZ the new program");
+    EXPECT_EQ(ReadBytes(Backup()), "MZ the running program");
+    ExpectRestartAndScript();
+}
+
+// Swapped before the hand-over started, or started without the checked
+// digest: nothing is asked or replaced, the old program runs again.
+TEST_F(Handover, BytesWithoutTheCheckedDigestAreNotInstalled) {
+    const std::wstring refused = Ws(LangText(kTextUpdateChanged)) + L"\n\n" + copy_ + L" | 1.05 > 1.06";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::u16string args;
+    } cases[] = {
+        {"planted before the start", "MZ planted program", Args()},
+        {"no digest", "MZ the new program", u"Path=\"" + Us(target_) + u"\" Version=\"1.05\" "},
+        {"digest not hexadecimal", "MZ the new program",
+         u"Path=\"" + Us(target_) + u"\" Version=\"1.05\" Sha256=\"" + std::u16string(64, u'z') + u"\" "},
+    };
+    for (const auto& c : cases) {
+        host_.messages.clear();
+        launcher_.records.clear();
+        ASSERT_TRUE(WriteBytes(copy_, c.bytes)) << c.what;
+        EXPECT_TRUE(RunUpdateHandover(c.args)) << c.what;
+        EXPECT_EQ(host_.messages, std::vector<std::wstring>{refused}) << c.what;
+        EXPECT_EQ(ReadBytes(target_), "MZ the running program") << c.what;
+        EXPECT_EQ(Entries(Join(root_, L"my apps")), std::vector<std::wstring>{L"Mnemora.exe"}) << c.what;
+        ExpectRestartAndScript();
+    }
+}
+
+// The restart goes through Explorer, which expands %NAME% in its argument:
+// a Path holding "%" is refused and nothing is started; other characters a
+// shell would read (^ & !) reach Explorer as they are.
+TEST_F(Handover, PathWithAPercentSignIsRefusedAndOtherShellCharactersPassUnchanged) {
+    const std::wstring odd = Join(root_, L"odd %OS% ^x & !y! dir");
+    const std::wstring decoyFolder = Join(root_, L"odd Windows_NT ^x & !y! dir");
+    const std::wstring plain = Join(root_, L"odd ^x & !y! dir");
+    for (const std::wstring& folder : {odd, decoyFolder, plain}) CreateDirectoryW(folder.c_str(), nullptr);
+    for (const std::wstring& folder : {odd, decoyFolder, plain})
+        ASSERT_TRUE(WriteBytes(Join(folder, L"Mnemora.exe"), "MZ the running program"));
+    host_.answer = IDNO;
+    EXPECT_TRUE(RunUpdateHandover(ArgsFor(Join(odd, L"Mnemora.exe"))));
+    EXPECT_EQ(host_.messages, std::vector<std::wstring>{L"Bad-Autoupdate-2 | <none>"});
+    ASSERT_EQ(launcher_.records.size(), 1u);  // the script only
+    EXPECT_EQ(launcher_.records[0].api, LaunchRecord::Api::Process);
+    EXPECT_EQ(TakeQuit(), 0);
+
+    launcher_.records.clear();
+    host_.messages.clear();
+    target_ = Join(plain, L"Mnemora.exe");
+    EXPECT_TRUE(RunUpdateHandover(Args()));
+    ExpectRestartAndScript();
+}
+
+// Elevation can only be shown through the host's seam here (Wine runs every
+// process alike), and the folder's admins-only rights not at all: Wine keeps
+// no security descriptor given at creation. What is shown: the work folder
+// is new, current, held against renaming and gone after; no script; the
+// copy is marked for deletion at the next restart.
+TEST_F(Handover, ElevatedWorksInAHeldAdminsOnlyFolderAndRemovesItselfAtRestartWithoutAScript) {
+    const PendingRenamesBackup pending;
+    host_.elevated = true;
+    std::wstring during;
+    bool folderRenamed = false;
+    host_.whileAsked = [&] {
+        wchar_t cur[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, cur);
+        during = cur;
+        if (!during.empty() && during.back() == L'\\') during.pop_back();
+        folderRenamed = MoveFileExW(during.c_str(), (during + L"x").c_str(), 0) != FALSE;
+        if (folderRenamed) MoveFileExW((during + L"x").c_str(), during.c_str(), 0);
+    };
+    EXPECT_TRUE(RunUpdateHandover(Args()));
+    EXPECT_EQ(ReadBytes(target_), "MZ the new program");
+    // A new folder in the temporary folder, current while the work is done, not to be renamed, and gone after.
+    ASSERT_FALSE(during.empty());
+    EXPECT_EQ(FolderOf(during) + L"\\", host_.temp) << Narrow(Us(during));
+    EXPECT_FALSE(folderRenamed);
+    EXPECT_EQ(GetFileAttributesW(during.c_str()), INVALID_FILE_ATTRIBUTES);
+    // Explorer only: no script runs with our rights.
+    ASSERT_EQ(launcher_.records.size(), 1u);
+    EXPECT_EQ(launcher_.records[0].parameters, L"\"" + target_ + L"\"");
+    wchar_t buf[8192] = {};
+    DWORD size = sizeof(buf) - 2 * sizeof(wchar_t);
+    ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager",
+                           L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, buf, &size),
+              ERROR_SUCCESS);
+    const std::wstring all(buf, size / sizeof(wchar_t));
+    EXPECT_NE(all.find(copy_), std::wstring::npos) << Narrow(Us(all));
+    EXPECT_EQ(TakeQuit(), 0);
 }
 
 TEST_F(Handover, NoKeepsTheOldProgramAndStillRestartsIt) {
@@ -554,11 +725,11 @@ TEST_F(Handover, ScriptOfACopyInItsDownloadFolderRemovesThatFolder) {
 
 TEST_F(Handover, ReplaceLeavesNoStrayFilesEitherWay) {
     const std::wstring app = Join(root_, L"my apps");
-    EXPECT_TRUE(ReplaceExecutable(target_, copy_, Backup()));
+    EXPECT_TRUE(ReplaceExecutable(target_, "MZ the new program", Backup()));
     EXPECT_EQ(ReadBytes(target_), "MZ the new program");
     EXPECT_EQ(Entries(app), (std::vector<std::wstring>{L"Mnemora.exe", L"Mnemora_1.05.exe"}));
-    // A source that cannot be read: the target stays, nothing else is left but the backup.
-    EXPECT_FALSE(ReplaceExecutable(target_, Join(root_, L"none.exe"), Backup()));
+    // Nothing to install: the target stays, nothing else is left but the backup.
+    EXPECT_FALSE(ReplaceExecutable(target_, "", Backup()));
     EXPECT_EQ(ReadBytes(target_), "MZ the new program");
     EXPECT_EQ(Entries(app), (std::vector<std::wstring>{L"Mnemora.exe", L"Mnemora_1.05.exe"}));
 }

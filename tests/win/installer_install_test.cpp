@@ -3,6 +3,7 @@
 // busy target leaves alone.
 #include <gtest/gtest.h>
 
+#include "framework/own_image_win.h"
 #include "installer/install_files_win.h"
 #include "installer/perform_install_win.h"
 #include "installer/shortcut_win.h"
@@ -128,6 +129,39 @@ TEST(InstallerInstall, ARunningCopyAtTheTargetIsReportedAndNothingChanges) {
     EXPECT_FALSE(PerformInstall(nullptr, Request(folder)).ok);
     EXPECT_EQ(f.env.asked.size(), 1u);
     EXPECT_EQ(settings_test::ReadBytes(exe), std::optional<std::string>("old program"));
+}
+
+// The setup file is held from the dialog's start (as RunInstaller holds it):
+// while the dialog waits, another process of the user renames it and puts
+// its own program under the name, or writes over it. What is installed is
+// still the setup's own bytes.
+TEST(InstallerInstall, SetupSwappedWhileTheDialogWaitsIsNotWhatIsInstalled) {
+    Fixture f;
+    const std::optional<std::string> own = settings_test::ReadBytes(f.env.exe);
+    ASSERT_TRUE(own.has_value());
+    const std::wstring moved = f.env.exe + L".moved";
+    const std::wstring folder = f.box.Root() + L"\\swap\\Mnemora";
+    bool renamed = false, written = false;
+    InstallOutcome out;
+    {
+        const COwnImageHold hold(f.env.exe);
+        renamed = MoveFileExW(f.env.exe.c_str(), moved.c_str(), 0) != FALSE;
+        if (renamed) settings_test::WriteBytes(f.env.exe, "MZ planted program");
+        HANDLE w = CreateFileW(f.env.exe.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        written = w != INVALID_HANDLE_VALUE;
+        if (written) CloseHandle(w);
+        out = PerformInstall(nullptr, Request(folder));
+    }
+    DeleteFileW(moved.c_str());
+    EXPECT_FALSE(renamed);
+    EXPECT_FALSE(written);
+    ASSERT_TRUE(out.ok);
+    EXPECT_EQ(settings_test::ReadBytes(folder + L"\\Mnemora.exe"), own);
+    // Without a hold (a test's stand-in path) the file is opened at the copy, and still copied from that handle.
+    const std::wstring again = f.box.Root() + L"\\again\\Mnemora";
+    ASSERT_TRUE(PerformInstall(nullptr, Request(again)).ok);
+    EXPECT_EQ(settings_test::ReadBytes(again + L"\\Mnemora.exe"), own);
 }
 
 TEST(InstallerFiles, InUseTestNeverCreatesAMissingFile) {
