@@ -197,6 +197,10 @@ TEST_P(CleanE2E, TheCommandFromTheMenuWritesARowPerChosenArea) {
     Screenshot(main_, Widen("clean_report_end_" + tag));
     Send(GetDlgItem(main_, kLog), WM_VSCROLL, SB_TOP, 0);
     Screenshot(main_, Widen("clean_report_" + tag));
+    // The area rows: below "Cleaning memory...", the separator and the four
+    // BEFORE lines with their blank line.
+    Send(GetDlgItem(main_, kLog), EM_LINESCROLL, 0, 6);
+    Screenshot(main_, Widen("clean_report_rows_" + tag));
     std::printf("%s\n", Narrow(log).c_str());
 
     // The rows between the two blank lines: exactly the chosen areas in order.
@@ -227,6 +231,22 @@ TEST_P(CleanE2E, TheCommandFromTheMenuWritesARowPerChosenArea) {
     HWND tray = WaitForWindow(process_.Pid(), AllOf({ClassIs(L"#32768"), Visible()}), kChangeMs);
     ASSERT_NE(tray, nullptr);
     Screenshot(tray, Widen("clean_tray_" + tag));
+    // Its last item opens the same "Memory areas" popup: both in one picture.
+    Key(tray, VK_END);
+    Key(tray, VK_RIGHT);
+    std::vector<HWND> open;
+    const bool cascaded = WaitUntil(
+        [&] {
+            open.clear();
+            for (HWND h : TopLevelWindows(process_.Pid()))
+                if (ClassNameOf(h) == L"#32768" && IsWindowVisible(h)) open.push_back(h);
+            return open.size() >= 2;
+        },
+        kChangeMs);
+    EXPECT_TRUE(cascaded) << "the tray menu's areas popup did not open";
+    Sleep(300);
+    if (cascaded) Screenshot(open, Widen("clean_tray_areas_" + tag));
+    Key(tray, VK_ESCAPE);
     Key(tray, VK_ESCAPE);
     ASSERT_TRUE(MenusClosed());
 

@@ -419,15 +419,11 @@ bool SaveBmp24(const std::wstring& path, int width, int height, const uint8_t* r
 }
 }  // namespace
 
-std::wstring Screenshot(HWND hwnd, const std::wstring& name) {
-    RECT rc{};
-    if (!hwnd || !GetWindowRect(hwnd, &rc)) return {};
-    const bool visible = IsWindowVisible(hwnd) != FALSE;
-    if (visible) {
-        // Let the window finish painting before the copy.
-        RedrawWindow(hwnd, nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-        Send(hwnd, WM_NULL, 0, 0, 2000);
+namespace {
+// Copies rc (screen coordinates; for a hidden window, its window rectangle)
+// into <build>\e2e-shots\<name>.bmp.
+std::wstring SaveShot(HWND hidden, RECT rc, const std::wstring& name) {
+    if (!hidden) {
         // Only the part on the screen can be copied.
         RECT screen{0, 0, GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
         screen.left = GetSystemMetrics(SM_XVIRTUALSCREEN);
@@ -457,9 +453,9 @@ std::wstring Screenshot(HWND hwnd, const std::wstring& name) {
         CreateDIBSection(memDc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!dib || !bits) return {};
     HGDIOBJ old = SelectObject(memDc.get(), dib.get());
-    BOOL copied = visible ? BitBlt(memDc.get(), 0, 0, w, h, screenDc.get(), rc.left, rc.top,
+    BOOL copied = !hidden ? BitBlt(memDc.get(), 0, 0, w, h, screenDc.get(), rc.left, rc.top,
                                    SRCCOPY | CAPTUREBLT)
-                          : PrintWindow(hwnd, memDc.get(), 0);
+                          : PrintWindow(hidden, memDc.get(), 0);
     GdiFlush();
     SelectObject(memDc.get(), old);
     if (!copied) return {};
@@ -470,6 +466,38 @@ std::wstring Screenshot(HWND hwnd, const std::wstring& name) {
     const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
     return SaveBmp24(path, w, h, static_cast<const uint8_t*>(bits), stride) ? path
                                                                              : std::wstring{};
+}
+
+void FinishPainting(HWND hwnd) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    Send(hwnd, WM_NULL, 0, 0, 2000);
+}
+}  // namespace
+
+std::wstring Screenshot(HWND hwnd, const std::wstring& name) {
+    RECT rc{};
+    if (!hwnd || !GetWindowRect(hwnd, &rc)) return {};
+    const bool visible = IsWindowVisible(hwnd) != FALSE;
+    // Let the window finish painting before the copy.
+    if (visible) FinishPainting(hwnd);
+    return SaveShot(visible ? nullptr : hwnd, rc, name);
+}
+
+std::wstring Screenshot(const std::vector<HWND>& windows, const std::wstring& name) {
+    RECT all{};
+    bool any = false;
+    for (HWND hwnd : windows) {
+        RECT rc{};
+        if (!hwnd || !IsWindowVisible(hwnd) || !GetWindowRect(hwnd, &rc)) continue;
+        FinishPainting(hwnd);
+        if (any) {
+            UnionRect(&all, &all, &rc);
+        } else {
+            all = rc;
+            any = true;
+        }
+    }
+    return any ? SaveShot(nullptr, all, name) : std::wstring{};
 }
 
 std::string Narrow(const std::wstring& text) {

@@ -124,6 +124,9 @@ bool ClickButton(HWND dialog, int id);
 // returns its path (empty on failure). Visible windows are copied from the
 // screen as a user sees them; hidden ones are asked to print themselves.
 std::wstring Screenshot(HWND hwnd, const std::wstring& name);
+// One picture of the screen rectangle that holds all these visible windows
+// (a menu with its open cascade), what lies between them included.
+std::wstring Screenshot(const std::vector<HWND>& windows, const std::wstring& name);
 
 // UTF-16 <-> UTF-8 for messages in test output and names.
 std::string Narrow(const std::wstring& text);

@@ -160,6 +160,49 @@ TEST_P(DriverScreenshot, SavesTheWindowTopSideUpAt24Bits) {
     DeleteFileW(path.c_str());
 }
 
+// A menu with its cascade: one picture of the rectangle holding both
+// windows, each where it stands; hidden windows add nothing.
+TEST(DriverScreenshotOfWindows, SavesTheRectangleHoldingThemAll) {
+    if (BuildDir().empty()) GTEST_SKIP() << "MNEMORA_BUILD is not set";
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = TwoColourProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"MnemoraE2ETwoColour";
+    RegisterClassW(&wc);
+    struct Placed {
+        int x, y, w, h;
+        bool shown;
+    };
+    const Placed placed[] = {{50, 60, 61, 40, true}, {120, 80, 30, 30, true}, {300, 300, 20, 20, false}};
+    std::vector<HWND> windows;
+    for (const Placed& p : placed) {
+        HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"shot", WS_POPUP, p.x, p.y, p.w, p.h,
+                                    nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        if (p.shown) {
+            ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+            UpdateWindow(hwnd);
+        }
+        windows.push_back(hwnd);
+    }
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+
+    std::wstring path = Screenshot(windows, L"driver_selftest_several");
+    for (HWND hwnd : windows) DestroyWindow(hwnd);
+    ASSERT_FALSE(path.empty());
+    auto bmp = LoadBmp(path);
+    ASSERT_TRUE(bmp.has_value()) << "not a well-formed BMP: " << Narrow(path);
+    ASSERT_EQ(bmp->width, 100);  // 50 .. 150
+    ASSERT_EQ(bmp->height, 50);  // 60 .. 110
+    EXPECT_EQ(bmp->At(0, 0), 0xFF0000u);
+    EXPECT_EQ(bmp->At(0, 39), 0x0000FFu);
+    EXPECT_EQ(bmp->At(99, 20), 0xFF0000u);  // the second window's top half
+    EXPECT_EQ(bmp->At(99, 49), 0x0000FFu);
+    DeleteFileW(path.c_str());
+    EXPECT_TRUE(Screenshot(std::vector<HWND>{}, L"driver_selftest_none").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(States, DriverScreenshot,
                          ::testing::Values(ShotCase{"visible", true}, ShotCase{"hidden", false}),
                          [](const auto& info) { return std::string(info.param.name); });
