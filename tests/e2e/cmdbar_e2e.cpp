@@ -48,16 +48,19 @@ std::string Rgb(COLORREF c) {
 
 void Keys(std::initializer_list<WORD> down, std::initializer_list<WORD> up) {
     std::vector<INPUT> in;
+    // With the scan code, as a keyboard sends them (a key without one is a program's).
     for (WORD vk : down) {
         INPUT i{};
         i.type = INPUT_KEYBOARD;
         i.ki.wVk = vk;
+        i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
         in.push_back(i);
     }
     for (WORD vk : up) {
         INPUT i{};
         i.type = INPUT_KEYBOARD;
         i.ki.wVk = vk;
+        i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
         i.ki.dwFlags = KEYEVENTF_KEYUP;
         in.push_back(i);
     }
@@ -142,6 +145,14 @@ protected:
     }
     HWND Bar() const { return GetDlgItem(main_, kMenuToolbar); }
     int ButtonCount() const { return static_cast<int>(Send(Bar(), TB_BUTTONCOUNT, 0, 0).value_or(0)); }
+    // The button the keyboard mode highlights (-1 none).
+    int HotItem() const { return static_cast<int>(Send(Bar(), TB_GETHOTITEM, 0, 0).value_or(-2)); }
+    GUITHREADINFO Gui() const {
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof(gui);
+        GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &gui);
+        return gui;
+    }
     // The button of the open popup is the pressed one (-1 none).
     int Pressed() const {
         for (int i = 0; i < ButtonCount(); ++i)
@@ -341,6 +352,50 @@ TEST_F(CmdBarE2E, AltLetterOpensItsPopupAndAltXExits) {
     auto code = process_.WaitExit(kExitMs);
     ASSERT_TRUE(code.has_value()) << "Alt+X did not end the program: " << State();
     EXPECT_EQ(*code, 0u);
+}
+
+// Alt or F10 alone gives the keyboard to the bar, as a menu bar does: the
+// first button is highlighted, Down opens its popup (never the window's
+// system menu), Right moves on, Esc leaves and the next key is the window's.
+TEST_F(CmdBarE2E, AltAloneHighlightsTheBarAndTheArrowsOpenItsPopups) {
+    ASSERT_NE(Launch(), nullptr);
+    struct Case {
+        const char* name;
+        std::vector<WORD> keys;  // tapped before Down
+        int highlighted;
+    };
+    const Case cases[] = {
+        {"Alt, Down", {VK_MENU}, 0},
+        {"Alt, Right, Down", {VK_MENU, VK_RIGHT}, 1},
+        {"F10, Down", {VK_F10}, 0},
+        {"Alt, Left, Down", {VK_MENU, VK_LEFT}, ButtonCount() - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Activate();
+        for (WORD vk : c.keys) Tap(vk);
+        EXPECT_TRUE(WaitUntil([&] { return HotItem() == c.highlighted; }, kChangeMs))
+            << "highlighted " << HotItem() << ": " << State();
+        EXPECT_TRUE(Popups(process_.Pid()).empty()) << State();
+        Tap(VK_DOWN);
+        EXPECT_TRUE(WaitForPopups(1, c.highlighted)) << State();
+        CloseMenus();
+    }
+    // Alt, Esc: no menu mode is left, and Tab moves the focus in the window.
+    Activate();
+    Tap(VK_MENU);
+    ASSERT_TRUE(WaitUntil([&] { return HotItem() == 0; }, kChangeMs)) << State();
+    Screenshot(main_, L"alt_highlights_first_button");
+    Tap(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return HotItem() == -1; }, kChangeMs)) << State();
+    EXPECT_EQ(Gui().flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE), 0u) << State();
+    EXPECT_TRUE(IsWindowVisible(main_));  // the Esc did not reach the dialog as Cancel
+    const HWND focus = Gui().hwndFocus;
+    Tap(VK_TAB);
+    EXPECT_TRUE(WaitUntil([&] { return Gui().hwndFocus != focus; }, kChangeMs))
+        << "Tab after Alt, Esc did not move the focus from " << Narrow(ClassNameOf(focus)) << ": " << State();
+    EXPECT_TRUE(Popups(process_.Pid()).empty()) << State();
+    ExitWithZero();
 }
 
 // --- Colour schemes -------------------------------------------------------
