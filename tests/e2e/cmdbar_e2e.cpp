@@ -206,12 +206,17 @@ protected:
         return false;
     }
     // Moves the mouse from one button to another in steps, as a hand moves it,
-    // and waits for the popup to follow; wiggles once on the target if not.
+    // and waits for the popup to follow; up to five passes, each miss logged.
+    // Under Wine a pass can miss: synthesized moves leave the windowing
+    // system's own pointer where the last click put it, and when one popup
+    // hands the capture to the next, Wine now and then reports that old
+    // place as a mouse move and puts the cursor back there, so the bar
+    // follows it back to the first button (bench/win/popup_pointer_probe_win.cpp
+    // shows the stale move with nothing but a popup menu and a message filter).
     bool HoverTo(int fromIndex, int toIndex) {
         const POINT from = ButtonCentre(fromIndex), to = ButtonCentre(toIndex);
         auto followed = [&] { return Popups(process_.Pid()).size() == 1 && Pressed() == toIndex; };
-        // Up to three passes, as a hand tries again when a loaded machine missed the moves.
-        for (int pass = 0; pass < 3; ++pass) {
+        for (int pass = 0; pass < 5; ++pass) {
             for (int step = 1; step <= 8; ++step) {
                 MoveTo(POINT{from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8});
                 Sleep(30);
@@ -221,6 +226,9 @@ protected:
                 Sleep(50);
             }
             if (WaitUntil(followed, 2000)) return true;
+            std::printf("[   INFO   ] %s: hover pass %d from button %d to %d missed: %s\n",
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name(), pass + 1, fromIndex,
+                        toIndex, State().c_str());
             if (Pressed() == fromIndex) MoveTo(from);
             Sleep(100);
         }
@@ -311,10 +319,7 @@ TEST_F(CmdBarE2E, ClickAndArrowKeysMoveBetweenThePopups) {
 }
 
 // Moving the mouse to another button while a popup is open switches to it.
-// Disabled: under Wine the open menu's tracking misses synthesized mouse
-// moves now and then (seen on fresh sessions too), so this fails at random;
-// run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(CmdBarE2E, DISABLED_HoverOverAnotherButtonSwitchesThePopup) {
+TEST_F(CmdBarE2E, HoverOverAnotherButtonSwitchesThePopup) {
     ASSERT_NE(Launch(), nullptr);
     ASSERT_TRUE(OpenByClick(0)) << State();
     EXPECT_TRUE(HoverTo(0, 1)) << State();
