@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "driver.h"
+#include "support.h"
 #include "main_window.h"
 
 #include <cstdio>
@@ -20,12 +21,6 @@ constexpr int kMenuToolbar = 59393;
 constexpr UINT kFirstItemCommand = 40000;
 constexpr UINT kTrackMessage = 2125;
 constexpr WORD kCmdThemeMenu = 33337;
-
-std::wstring IniValue(const std::wstring& ini, const wchar_t* section, const wchar_t* key) {
-    wchar_t buffer[256] = L"<absent>";
-    GetPrivateProfileStringW(section, key, L"<absent>", buffer, 256, ini.c_str());
-    return buffer;
-}
 
 // Visible popup menu windows of a process, newest (topmost) first.
 std::vector<HWND> Popups(DWORD pid) {
@@ -106,24 +101,13 @@ protected:
         // the cursor there often missed its first click on another button
         // (seen under Wine; the cause is not settled).
         SetCursorPos(5, 5);
-        exe_ = CopyExe(L"Mnemora.exe");
-        if (exe_.empty()) {
-            ADD_FAILURE() << "could not copy the exe";
-            return nullptr;
-        }
-        folder_ = exe_.substr(0, exe_.find_last_of(L'\\'));
-        ini_ = folder_ + L"\\Mnemora.ini";
-        if (besideExe && !WriteFileBytes(ini_, ini)) ADD_FAILURE() << "could not write " << Narrow(ini_);
-        process_ = Process::Start(exe_, args);
-        if (!process_.Valid()) {
-            ADD_FAILURE() << "could not start " << Narrow(exe_);
-            return nullptr;
-        }
-        main_ = WaitForWindow(process_.Pid(), VisibleMainDialog(), kWindowMs);
-        if (!main_) {
-            ADD_FAILURE() << "no visible main window; windows:\n" << Describe(process_.Pid());
-            return nullptr;
-        }
+        LaunchedCopy copy = LaunchCopy(ini, args, besideExe);
+        exe_ = copy.exe;
+        folder_ = copy.folder;
+        ini_ = copy.ini;
+        process_ = std::move(copy.process);
+        main_ = copy.main;
+        if (!main_) return nullptr;
         Send(main_, WM_NULL, 0, 0);
         // Above whatever earlier tests left open (another program's window over
         // the bar would take the mouse moves the open menu must see).
