@@ -56,6 +56,7 @@ CWinCmdBar::CWinCmdBar() {
 }
 
 CWinCmdBar::~CWinCmdBar() {
+    LeaveKeyboardMode();
     RemoveFilter();
     RemoveKeyboardHook();
     if (owner_ && IsWindow(owner_)) RemoveSubclass(owner_, OwnerProc, kOwnerSubclassId);
@@ -91,6 +92,7 @@ void CWinCmdBar::RemoveKeyboardHook() {
 }
 
 void CWinCmdBar::OnOwnerDestroyed() {
+    LeaveKeyboardMode();
     RemoveFilter();
     RemoveKeyboardHook();
     owner_ = nullptr;
@@ -231,6 +233,7 @@ void CWinCmdBar::TrackPopup() {
     HMENU popup = GetSubMenu(menu_, current_);
     if (!popup) return;
     // 2.
+    LeaveKeyboardMode();
     menuMode_ = true;
     OutputDebugStringW(L"CWinCmdBar::TrackPopup()\n");
     // 3.
@@ -315,33 +318,6 @@ void CWinCmdBar::MoveToPopup(int index) {
 
 // ---------------------------------------------------------------------------
 // Hooks
-
-LRESULT CALLBACK CWinCmdBar::KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
-    CWinCmdBar* bar = g_bar;
-    HHOOK hook = bar ? bar->keyboardHook_ : nullptr;
-    if (code == HC_ACTION && bar && bar->owner_ && IsWindowVisible(bar->owner_)) {
-        const bool release = (lParam & 0x80000000) != 0;
-        if (wParam == VK_MENU && release) {
-            // An Alt release the thread never saw go down (the synthetic one of
-            // bringing the window forward) would start the system's own menu mode.
-            BYTE keys[256] = {};
-            bool anyDown = false;
-            if (GetKeyboardState(keys))
-                for (BYTE k : keys) anyDown = anyDown || (k & 0x80);
-            if (!anyDown) return 1;
-        }
-        // F10 opens the first popup, as in a menu bar (Shift+F10 stays the context-menu key).
-        if (wParam == VK_F10 && !(GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_CONTROL) & 0x8000) &&
-            GetActiveWindow() == bar->owner_ && !bar->menuMode_ && bar->menuBar_) {
-            if (!release && !(lParam & 0x40000000)) {
-                bar->current_ = 0;
-                PostMessageW(bar->menuBar_, kTrackMessage, kTrackSelectFirst, 0);
-            }
-            return 1;
-        }
-    }
-    return CallNextHookEx(hook, code, wParam, lParam);
-}
 
 LRESULT CALLBACK CWinCmdBar::FilterProc(int code, WPARAM wParam, LPARAM lParam) {
     CWinCmdBar* bar = g_bar;
@@ -456,6 +432,8 @@ bool CWinCmdBar::OnOwnerMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LR
         {WM_MENUCHAR, &CWinCmdBar::OnMenuChar},
         {WM_MEASUREITEM, &CWinCmdBar::OnMeasureItem},
         {WM_DRAWITEM, &CWinCmdBar::OnDrawItem},
+        {WM_ACTIVATE, &CWinCmdBar::OnOwnerActivate},
+        {WM_SYSCOMMAND, &CWinCmdBar::OnOwnerSysCommand},
     };
     for (const Handler& h : kTable) {
         if (h.msg != msg) continue;
@@ -470,6 +448,7 @@ bool CWinCmdBar::OnBarMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRES
         {WM_LBUTTONDOWN, &CWinCmdBar::OnBarLeftButton},
         {kTrackMessage, &CWinCmdBar::OnBarTrack},
         {WM_TIMER, &CWinCmdBar::OnBarTimer},
+        {kLeaveKeysMessage, &CWinCmdBar::OnBarLeaveKeys},
         {WM_INITMENUPOPUP, &CWinCmdBar::OnBarInitMenuPopup},
         {WM_MENUSELECT, &CWinCmdBar::OnBarMenuSelect},
         {WM_ENTERMENULOOP, &CWinCmdBar::OnBarForward},
@@ -590,20 +569,25 @@ bool CWinCmdBar::OnBarAddButtons(WPARAM, LPARAM, LRESULT& result) {
 }
 
 bool CWinCmdBar::OnMenuChar(WPARAM wParam, LPARAM, LRESULT& result) {
-    const char16_t ch = static_cast<char16_t>(LOWORD(wParam));
-    const int item = FindMnemonic(AsU16(itemTexts_), ch);
-    if (item >= 0 && menuBar_) {
-        current_ = item;
-        PostMessageW(menuBar_, kTrackMessage, kTrackSelectFirst, 0);
-        result = MAKELRESULT(1, MNC_CLOSE);
-        return true;
-    }
-    const int right = FindMnemonic(AsU16(rightTexts_), ch);
-    if (right >= 0 && owner_) {
-        PostMessageW(owner_, WM_COMMAND, rightIds_[static_cast<size_t>(right)], 0);
+    if (RunMnemonic(static_cast<char16_t>(LOWORD(wParam)))) {
         result = MAKELRESULT(1, MNC_CLOSE);
         return true;
     }
     result = MNC_IGNORE;
     return true;
+}
+
+bool CWinCmdBar::RunMnemonic(char16_t ch) {
+    const int item = FindMnemonic(AsU16(itemTexts_), ch);
+    if (item >= 0 && menuBar_) {
+        current_ = item;
+        PostMessageW(menuBar_, kTrackMessage, kTrackSelectFirst, 0);
+        return true;
+    }
+    const int right = FindMnemonic(AsU16(rightTexts_), ch);
+    if (right >= 0 && owner_) {
+        PostMessageW(owner_, WM_COMMAND, rightIds_[static_cast<size_t>(right)], 0);
+        return true;
+    }
+    return false;
 }

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "framework/bar_keyboard.h"
 #include "framework/gdi_win.h"
 #include "framework/menu_icon_sink_win.h"
 
@@ -36,6 +37,8 @@ public:
     static constexpr int kMaxIcons = 256;
     // Posted to the menu toolbar: open the popup of the current item.
     static constexpr UINT kTrackMessage = 2125;
+    // Posted to the menu toolbar: leave the keyboard mode (a click came).
+    static constexpr UINT kLeaveKeysMessage = 2126;
     // wParam of kTrackMessage: open with the first item selected (as after a Down key).
     static constexpr WPARAM kTrackSelectFirst = 1;
     // How often a popup request waits for a menu that is still ending.
@@ -51,6 +54,14 @@ public:
 
     // The bar of this process (the last one created), or null.
     static CWinCmdBar* Current();
+
+    // A key event of the GUI thread as the keyboard hook sees it (virtual key,
+    // key data); true when the window must not see it.
+    bool OnKeyEvent(WPARAM vk, LPARAM keyData);
+    // The bar's keyboard mode (Alt or F10 alone): the highlighted button, -1 outside it.
+    int KeyboardHighlight() const { return keys_.Highlighted(); }
+    // Leaves the keyboard mode (nothing when it is off).
+    void LeaveKeyboardMode();
 
     // Messages of the owner dialog and of the menu toolbar; true when consumed.
     virtual bool OnOwnerMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -135,6 +146,7 @@ private:
     static LRESULT CALLBACK BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                     DWORD_PTR self);
     static LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK MouseProc(int code, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK FilterProc(int code, WPARAM wParam, LPARAM lParam);
     bool FilterMenuMessage(const MSG& msg);
     bool OnFilterKey(const MSG& msg);
@@ -144,6 +156,11 @@ private:
     void InstallFilter();
     void RemoveFilter();
     void RemoveKeyboardHook();
+    void ApplyKeyResult(const BarKeyResult& r);
+    void ShowHighlight(int index);
+    // The typed character among the buttons' mnemonics: opens that popup or
+    // runs that right-hand button; false when none has it.
+    bool RunMnemonic(char16_t ch);
     void PressButton(int index, bool down);
     void MoveToPopup(int index);
 
@@ -151,6 +168,7 @@ private:
     bool OnBarLeftButton(WPARAM, LPARAM, LRESULT&);
     bool OnBarTrack(WPARAM, LPARAM, LRESULT&);
     bool OnBarTimer(WPARAM, LPARAM, LRESULT&);
+    bool OnBarLeaveKeys(WPARAM, LPARAM, LRESULT&);
     bool OnBarInitMenuPopup(WPARAM, LPARAM, LRESULT&);
     bool OnBarMenuSelect(WPARAM, LPARAM, LRESULT&);
     bool OnBarForward(WPARAM, LPARAM, LRESULT&);
@@ -160,6 +178,8 @@ private:
     bool OnMeasureItem(WPARAM, LPARAM, LRESULT&);
     bool OnDrawItem(WPARAM, LPARAM, LRESULT&);
     bool OnMenuChar(WPARAM, LPARAM, LRESULT&);
+    bool OnOwnerActivate(WPARAM, LPARAM, LRESULT&);
+    bool OnOwnerSysCommand(WPARAM, LPARAM, LRESULT&);
     UINT lastMessage_ = 0;  // the message the current handler runs for
 
     void PlaceRightBar();
@@ -209,6 +229,9 @@ private:
 
     HHOOK keyboardHook_ = nullptr;
     HHOOK filterHook_ = nullptr;
+    HHOOK mouseHook_ = nullptr;  // while the keyboard mode is on: a click leaves it
+    BarKeyboard keys_;
+    bool highlighted_ = false;  // the keyboard mode's highlight is shown
 
     // Filled by the icon loader while the GUI thread reads it.
     mutable std::mutex iconLock_;

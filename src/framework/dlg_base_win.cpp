@@ -217,6 +217,7 @@ void CDlgBase::ReleaseWindowResources() {
     statusBar = nullptr;
     captionImageList.Reset();
     statusImageList.Reset();
+    captionDisabledImages.Reset();
 }
 
 // While the children still exist (WM_DESTROY reaches the dialog before them).

@@ -173,6 +173,7 @@ private:
     size_t templateSize = 0;
     CImageListOwner captionImageList;  // read by the icon loader
     CImageListOwner statusImageList;
+    CImageListOwner captionDisabledImages;  // under a scheme only
     std::wstring tooltipBuffer;
     bool registered = false;
 };

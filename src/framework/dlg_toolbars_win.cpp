@@ -4,6 +4,8 @@
 
 #include "framework/dlg_base_win.h"
 #include "framework/gdi_win.h"
+#include "framework/theme_colors.h"
+#include "framework/theme_win.h"
 #include "framework/wstr_win.h"
 
 namespace {
@@ -98,6 +100,49 @@ void AddIcon(HIMAGELIST list, HINSTANCE module, int id) {
         ImageList_SetImageCount(list, ImageList_GetImageCount(list) + 1);
 }
 
+// Greyed copies of a list's images for disabled buttons, drawn over the
+// scheme's background: what shows the background stays transparent.
+HIMAGELIST MakeDisabledImages(HIMAGELIST source, COLORREF back) {
+    int width = 0, height = 0;
+    const int count = source ? ImageList_GetImageCount(source) : 0;
+    if (count <= 0 || !ImageList_GetIconSize(source, &width, &height) || width <= 0 || height <= 0) return nullptr;
+    HIMAGELIST list = ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, count, 1);
+    if (!list) return nullptr;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    CMemoryDc dc(nullptr);
+    void* bits = nullptr;
+    CGdiObject<HBITMAP> canvas(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!canvas || !bits) {
+        ImageList_Destroy(list);
+        return nullptr;
+    }
+    auto* pixels = static_cast<uint32_t*>(bits);
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    // DIB pixels are 0x00RRGGBB, COLORREF is 0x00BBGGRR.
+    auto toDib = [](COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+    auto fromDib = [](uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); };
+    const uint32_t backDib = toDib(back);
+    for (int i = 0; i < count; ++i) {
+        {
+            CSelectObject select(dc.Get(), canvas.Get());
+            for (size_t k = 0; k < n; ++k) pixels[k] = backDib;
+            ImageList_Draw(source, i, dc.Get(), 0, 0, ILD_NORMAL);
+            GdiFlush();
+        }
+        for (size_t k = 0; k < n; ++k)
+            pixels[k] = (pixels[k] & 0xFFFFFF) == backDib ? toDib(kMaskColor)
+                                                          : toDib(DisabledImagePixel(fromDib(pixels[k]), back));
+        ImageList_AddMasked(list, canvas.Get(), kMaskColor);
+    }
+    return list;
+}
+
 void DeleteButtonByCommand(HWND tb, int command) {
     const LRESULT index = SendMessageW(tb, TB_COMMANDTOINDEX, command, 0);
     if (index >= 0) SendMessageW(tb, TB_DELETEBUTTON, index, 0);
@@ -126,6 +171,14 @@ void CDlgBase::CreateToolbars() {
         if (captionImageList) {
             CIconHandle icon(LoadSmallIcon(instance, 234));
             if (icon) ImageList_ReplaceIcon(captionImageList.Get(), 1, icon.Get());
+        }
+        // Under a scheme the system's greying of a disabled button shows a
+        // plain square on the scheme's face: give it greyed pictures.
+        if (captionImageList && ActiveTheme() != 0) {
+            captionDisabledImages.Reset(MakeDisabledImages(captionImageList.Get(), ThemeBackColor()));
+            if (captionDisabledImages)
+                SendMessageW(captionBar, TB_SETDISABLEDIMAGELIST, 0,
+                             reinterpret_cast<LPARAM>(captionDisabledImages.Get()));
         }
         // 10.
         DeleteButtonByCommand(captionBar, 32906);

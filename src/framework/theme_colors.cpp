@@ -71,3 +71,9 @@ TabPalette TabPaletteFor(ThemeRgb back, ThemeRgb text) {
 int ThemeMenuCheckedEntry(int theme) { return theme >= kThemeDefault && theme <= kThemeBright ? theme + 1 : 0; }
 
 int ThemeOfMenuEntry(int entry) { return entry >= 1 && entry <= 3 ? entry - 1 : -1; }
+
+ThemeRgb DisabledImagePixel(ThemeRgb pixel, ThemeRgb back) {
+    const int grey = (RedOf(pixel) * 77 + GreenOf(pixel) * 150 + BlueOf(pixel) * 29) / 256;
+    auto toward = [grey](int b) { return grey + (b - grey) * 45 / 100; };
+    return MakeThemeRgb(toward(RedOf(back)), toward(GreenOf(back)), toward(BlueOf(back)));
+}

@@ -78,3 +78,8 @@ TabPalette TabPaletteFor(ThemeRgb back, ThemeRgb text);
 int ThemeMenuCheckedEntry(int theme);
 // The theme an entry chooses; -1 for none (0 = nothing chosen).
 int ThemeOfMenuEntry(int entry);
+
+// A pixel of a disabled toolbar image under a scheme: its grey value moved
+// 45 % of the way toward the background, so the picture stays recognisable
+// but dim (the system's own greying ignores the scheme).
+ThemeRgb DisabledImagePixel(ThemeRgb pixel, ThemeRgb back);

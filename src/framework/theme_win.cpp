@@ -159,6 +159,18 @@ std::wstring LowerClassName(HWND hwnd) {
     return s;
 }
 
+using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+
+// Loaded once, from the system folder only, and kept.
+SetWindowThemeFn SetWindowThemeEntry() {
+    static SetWindowThemeFn fn = []() -> SetWindowThemeFn {
+        HMODULE lib = LoadSystemLibrary(L"UxTheme.dll");
+        if (!lib) return nullptr;
+        return reinterpret_cast<SetWindowThemeFn>(reinterpret_cast<void*>(GetProcAddress(lib, "SetWindowTheme")));
+    }();
+    return fn;
+}
+
 void ThemeNewWindow(HWND hwnd, LONG style) {
     const std::wstring name = LowerClassName(hwnd);
     if (name == L"#32770") {
@@ -176,6 +188,11 @@ void ThemeNewWindow(HWND hwnd, LONG style) {
         case BS_AUTOCHECKBOX: SwitchOffVisualStyles(hwnd); break;
         default: break;
         }
+    } else if (name == L"combobox" || name == L"combolbox") {
+        // Styled, the field and its drop-down list ignore the colours the
+        // dialog answers to WM_CTLCOLOREDIT and WM_CTLCOLORLISTBOX. A blank
+        // class list: an empty one is not honoured everywhere.
+        if (SetWindowThemeFn fn = SetWindowThemeEntry()) fn(hwnd, L" ", L" ");
     } else if (name == L"systabcontrol32") {
         ThemeTabControl(hwnd);
     } else if (name == L"toolbarwindow32") {
@@ -193,18 +210,6 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
         ThemeNewWindow(reinterpret_cast<HWND>(wParam), cbt->lpcs ? cbt->lpcs->style : 0);
     }
     return CallNextHookEx(g_cbtHook, code, wParam, lParam);
-}
-
-using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-
-// Loaded once, from the system folder only, and kept.
-SetWindowThemeFn SetWindowThemeEntry() {
-    static SetWindowThemeFn fn = []() -> SetWindowThemeFn {
-        HMODULE lib = LoadSystemLibrary(L"UxTheme.dll");
-        if (!lib) return nullptr;
-        return reinterpret_cast<SetWindowThemeFn>(reinterpret_cast<void*>(GetProcAddress(lib, "SetWindowTheme")));
-    }();
-    return fn;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "driver.h"
+#include "support.h"
 #include "main_window.h"
 
 #include <cstdio>
@@ -20,12 +21,6 @@ constexpr int kMenuToolbar = 59393;
 constexpr UINT kFirstItemCommand = 40000;
 constexpr UINT kTrackMessage = 2125;
 constexpr WORD kCmdThemeMenu = 33337;
-
-std::wstring IniValue(const std::wstring& ini, const wchar_t* section, const wchar_t* key) {
-    wchar_t buffer[256] = L"<absent>";
-    GetPrivateProfileStringW(section, key, L"<absent>", buffer, 256, ini.c_str());
-    return buffer;
-}
 
 // Visible popup menu windows of a process, newest (topmost) first.
 std::vector<HWND> Popups(DWORD pid) {
@@ -48,16 +43,19 @@ std::string Rgb(COLORREF c) {
 
 void Keys(std::initializer_list<WORD> down, std::initializer_list<WORD> up) {
     std::vector<INPUT> in;
+    // With the scan code, as a keyboard sends them (a key without one is a program's).
     for (WORD vk : down) {
         INPUT i{};
         i.type = INPUT_KEYBOARD;
         i.ki.wVk = vk;
+        i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
         in.push_back(i);
     }
     for (WORD vk : up) {
         INPUT i{};
         i.type = INPUT_KEYBOARD;
         i.ki.wVk = vk;
+        i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
         i.ki.dwFlags = KEYEVENTF_KEYUP;
         in.push_back(i);
     }
@@ -103,24 +101,13 @@ protected:
         // the cursor there often missed its first click on another button
         // (seen under Wine; the cause is not settled).
         SetCursorPos(5, 5);
-        exe_ = CopyExe(L"Mnemora.exe");
-        if (exe_.empty()) {
-            ADD_FAILURE() << "could not copy the exe";
-            return nullptr;
-        }
-        folder_ = exe_.substr(0, exe_.find_last_of(L'\\'));
-        ini_ = folder_ + L"\\Mnemora.ini";
-        if (besideExe && !WriteFileBytes(ini_, ini)) ADD_FAILURE() << "could not write " << Narrow(ini_);
-        process_ = Process::Start(exe_, args);
-        if (!process_.Valid()) {
-            ADD_FAILURE() << "could not start " << Narrow(exe_);
-            return nullptr;
-        }
-        main_ = WaitForWindow(process_.Pid(), VisibleMainDialog(), kWindowMs);
-        if (!main_) {
-            ADD_FAILURE() << "no visible main window; windows:\n" << Describe(process_.Pid());
-            return nullptr;
-        }
+        LaunchedCopy copy = LaunchCopy(ini, args, besideExe);
+        exe_ = copy.exe;
+        folder_ = copy.folder;
+        ini_ = copy.ini;
+        process_ = std::move(copy.process);
+        main_ = copy.main;
+        if (!main_) return nullptr;
         Send(main_, WM_NULL, 0, 0);
         // Above whatever earlier tests left open (another program's window over
         // the bar would take the mouse moves the open menu must see).
@@ -142,6 +129,14 @@ protected:
     }
     HWND Bar() const { return GetDlgItem(main_, kMenuToolbar); }
     int ButtonCount() const { return static_cast<int>(Send(Bar(), TB_BUTTONCOUNT, 0, 0).value_or(0)); }
+    // The button the keyboard mode highlights (-1 none).
+    int HotItem() const { return static_cast<int>(Send(Bar(), TB_GETHOTITEM, 0, 0).value_or(-2)); }
+    GUITHREADINFO Gui() const {
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof(gui);
+        GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &gui);
+        return gui;
+    }
     // The button of the open popup is the pressed one (-1 none).
     int Pressed() const {
         for (int i = 0; i < ButtonCount(); ++i)
@@ -195,12 +190,17 @@ protected:
         return false;
     }
     // Moves the mouse from one button to another in steps, as a hand moves it,
-    // and waits for the popup to follow; wiggles once on the target if not.
+    // and waits for the popup to follow; up to five passes, each miss logged.
+    // Under Wine a pass can miss: synthesized moves leave the windowing
+    // system's own pointer where the last click put it, and when one popup
+    // hands the capture to the next, Wine now and then reports that old
+    // place as a mouse move and puts the cursor back there, so the bar
+    // follows it back to the first button (bench/win/popup_pointer_probe_win.cpp
+    // shows the stale move with nothing but a popup menu and a message filter).
     bool HoverTo(int fromIndex, int toIndex) {
         const POINT from = ButtonCentre(fromIndex), to = ButtonCentre(toIndex);
         auto followed = [&] { return Popups(process_.Pid()).size() == 1 && Pressed() == toIndex; };
-        // Up to three passes, as a hand tries again when a loaded machine missed the moves.
-        for (int pass = 0; pass < 3; ++pass) {
+        for (int pass = 0; pass < 5; ++pass) {
             for (int step = 1; step <= 8; ++step) {
                 MoveTo(POINT{from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8});
                 Sleep(30);
@@ -210,6 +210,9 @@ protected:
                 Sleep(50);
             }
             if (WaitUntil(followed, 2000)) return true;
+            std::printf("[   INFO   ] %s: hover pass %d from button %d to %d missed: %s\n",
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name(), pass + 1, fromIndex,
+                        toIndex, State().c_str());
             if (Pressed() == fromIndex) MoveTo(from);
             Sleep(100);
         }
@@ -300,10 +303,7 @@ TEST_F(CmdBarE2E, ClickAndArrowKeysMoveBetweenThePopups) {
 }
 
 // Moving the mouse to another button while a popup is open switches to it.
-// Disabled: under Wine the open menu's tracking misses synthesized mouse
-// moves now and then (seen on fresh sessions too), so this fails at random;
-// run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(CmdBarE2E, DISABLED_HoverOverAnotherButtonSwitchesThePopup) {
+TEST_F(CmdBarE2E, HoverOverAnotherButtonSwitchesThePopup) {
     ASSERT_NE(Launch(), nullptr);
     ASSERT_TRUE(OpenByClick(0)) << State();
     EXPECT_TRUE(HoverTo(0, 1)) << State();
@@ -341,6 +341,50 @@ TEST_F(CmdBarE2E, AltLetterOpensItsPopupAndAltXExits) {
     auto code = process_.WaitExit(kExitMs);
     ASSERT_TRUE(code.has_value()) << "Alt+X did not end the program: " << State();
     EXPECT_EQ(*code, 0u);
+}
+
+// Alt or F10 alone gives the keyboard to the bar, as a menu bar does: the
+// first button is highlighted, Down opens its popup (never the window's
+// system menu), Right moves on, Esc leaves and the next key is the window's.
+TEST_F(CmdBarE2E, AltAloneHighlightsTheBarAndTheArrowsOpenItsPopups) {
+    ASSERT_NE(Launch(), nullptr);
+    struct Case {
+        const char* name;
+        std::vector<WORD> keys;  // tapped before Down
+        int highlighted;
+    };
+    const Case cases[] = {
+        {"Alt, Down", {VK_MENU}, 0},
+        {"Alt, Right, Down", {VK_MENU, VK_RIGHT}, 1},
+        {"F10, Down", {VK_F10}, 0},
+        {"Alt, Left, Down", {VK_MENU, VK_LEFT}, ButtonCount() - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Activate();
+        for (WORD vk : c.keys) Tap(vk);
+        EXPECT_TRUE(WaitUntil([&] { return HotItem() == c.highlighted; }, kChangeMs))
+            << "highlighted " << HotItem() << ": " << State();
+        EXPECT_TRUE(Popups(process_.Pid()).empty()) << State();
+        Tap(VK_DOWN);
+        EXPECT_TRUE(WaitForPopups(1, c.highlighted)) << State();
+        CloseMenus();
+    }
+    // Alt, Esc: no menu mode is left, and Tab moves the focus in the window.
+    Activate();
+    Tap(VK_MENU);
+    ASSERT_TRUE(WaitUntil([&] { return HotItem() == 0; }, kChangeMs)) << State();
+    Screenshot(main_, L"alt_highlights_first_button");
+    Tap(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return HotItem() == -1; }, kChangeMs)) << State();
+    EXPECT_EQ(Gui().flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE), 0u) << State();
+    EXPECT_TRUE(IsWindowVisible(main_));  // the Esc did not reach the dialog as Cancel
+    const HWND focus = Gui().hwndFocus;
+    Tap(VK_TAB);
+    EXPECT_TRUE(WaitUntil([&] { return Gui().hwndFocus != focus; }, kChangeMs))
+        << "Tab after Alt, Esc did not move the focus from " << Narrow(ClassNameOf(focus)) << ": " << State();
+    EXPECT_TRUE(Popups(process_.Pid()).empty()) << State();
+    ExitWithZero();
 }
 
 // --- Colour schemes -------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "support.h"
 #include "main_window.h"
 
 using namespace e2e;
@@ -35,23 +36,6 @@ constexpr WORD kCmdAutostart = 1100;
 constexpr WORD kCmdRunAsAdmin = 33202;
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-std::wstring Lower(std::wstring s) {
-    for (wchar_t& c : s) c = static_cast<wchar_t>(towlower(c));
-    return s;
-}
-
-// Process ids by lower-cased image name, of every process of the prefix.
-std::multimap<std::wstring, DWORD> Processes() {
-    std::multimap<std::wstring, DWORD> out;
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snap == INVALID_HANDLE_VALUE) return out;
-    PROCESSENTRY32W pe{};
-    pe.dwSize = sizeof(pe);
-    for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe))
-        out.emplace(Lower(pe.szExeFile), pe.th32ProcessID);
-    CloseHandle(snap);
-    return out;
-}
 std::set<DWORD> ProcessesNamed(const std::wstring& name) {
     std::set<DWORD> out;
     auto all = Processes();
@@ -176,7 +160,7 @@ protected:
     HWND Launch(const std::wstring& exe = L"", bool iniBeside = true) {
         exe_ = exe.empty() ? CopyExe(L"Mnemora.exe") : exe;
         if (exe_.empty()) return nullptr;
-        const std::wstring ini = exe_.substr(0, exe_.rfind(L'\\')) + L"\\Mnemora.ini";
+        const std::wstring ini = IniBeside(exe_);
         if (iniBeside && GetFileAttributesW(ini.c_str()) == INVALID_FILE_ATTRIBUTES &&
             !WriteFileBytes(ini, "[Program]\r\nlng=1\r\n"))
             return nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "support.h"
 #include "main_window.h"
 
 using namespace e2e;
@@ -69,33 +70,6 @@ private:
     std::wstring path_;
     bool existed_ = false;
     std::vector<Value> values_;
-};
-
-// One registry value, put back (or removed) on destruction.
-class ValueBackup {
-public:
-    ValueBackup(HKEY root, std::wstring key, std::wstring name) : root_(root), key_(std::move(key)), name_(std::move(name)) {
-        DWORD size = 0;
-        existed_ = RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY, &type_, nullptr, &size) == ERROR_SUCCESS;
-        if (!existed_) return;
-        data_.resize(size);
-        RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY, &type_, data_.data(), &size);
-    }
-    ~ValueBackup() {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(root_, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-            return;
-        if (existed_) RegSetValueExW(key, name_.c_str(), 0, type_, data_.data(), static_cast<DWORD>(data_.size()));
-        else RegDeleteValueW(key, name_.c_str());
-        RegCloseKey(key);
-    }
-
-private:
-    HKEY root_;
-    std::wstring key_, name_;
-    bool existed_ = false;
-    DWORD type_ = 0;
-    std::vector<BYTE> data_;
 };
 
 // A file's bytes, put back (or the file removed) on destruction.
@@ -160,20 +134,10 @@ private:
 
 // --- Processes and windows of any process ----------------------------------
 
-std::wstring Lower(std::wstring s) {
-    CharLowerBuffW(s.data(), static_cast<DWORD>(s.size()));
-    return s;
-}
-
 // Lower-case file names of every running process.
 std::multiset<std::wstring> ProcessNames() {
     std::multiset<std::wstring> names;
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snap == INVALID_HANDLE_VALUE) return names;
-    PROCESSENTRY32W pe{};
-    pe.dwSize = sizeof(pe);
-    for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) names.insert(Lower(pe.szExeFile));
-    CloseHandle(snap);
+    for (const auto& [name, pid] : Processes()) names.insert(name);
     return names;
 }
 bool ProcessRuns(const std::wstring& name) { return ProcessNames().count(Lower(name)) > 0; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver.h"
+#include "support.h"
 #include "main_window.h"
 #include "framework/zoom.h"
 #include "lang/lang_archive.h"
@@ -38,22 +39,6 @@ std::wstring W(const char16_t* s) {
     return s ? std::wstring(reinterpret_cast<const wchar_t*>(s)) : std::wstring();
 }
 
-// The archive the built exe carries, decoded here with the program's own
-// reader, so the expected captions are whatever the exe ships.
-const CLangArchive* ShippedArchive() {
-    static std::unique_ptr<CLangArchive> archive = [] {
-        std::unique_ptr<CLangArchive> a;
-        auto bytes = ReadFileBytes(ExePath());
-        if (!bytes) return a;
-        const auto* image = reinterpret_cast<const uint8_t*>(bytes->data());
-        size_t offset = 0, length = 0;
-        if (!CLangArchive::FindBlock(image, bytes->size(), &offset, &length)) return a;
-        a = std::make_unique<CLangArchive>();
-        if (!a->LoadBlock(image + offset, length)) a.reset();
-        return a;
-    }();
-    return archive.get();
-}
 
 // The font of the main dialog's template, read from the exe's own resource.
 bool TemplateFont(DialogFont* font) {
@@ -325,7 +310,7 @@ TEST_P(LanguageE2E, MainWindowShowsTheLanguageSetInTheIniFile) {
     const LanguageCase& c = GetParam();
     const std::wstring exe = CopyExe(L"Mnemora.exe");
     ASSERT_FALSE(exe.empty());
-    const std::wstring ini = exe.substr(0, exe.find_last_of(L'\\')) + L"\\Mnemora.ini";
+    const std::wstring ini = IniBeside(exe);
     ASSERT_TRUE(WriteFileBytes(ini, "[Program]\r\nlng=" + std::to_string(c.index) + "\r\n"));
 
     Process p = Process::Start(exe, L"");
@@ -355,9 +340,7 @@ TEST_P(LanguageE2E, MainWindowShowsTheLanguageSetInTheIniFile) {
         EXPECT_EQ(Narrow(cap.shown), Narrow(want)) << cap.what << " (text " << cap.textId << ")";
     }
     // The setting is read, not replaced: the file still selects this language.
-    wchar_t lng[16] = L"";
-    GetPrivateProfileStringW(L"Program", L"lng", L"", lng, 16, ini.c_str());
-    EXPECT_EQ(Narrow(lng), std::to_string(c.index));
+    EXPECT_EQ(Narrow(IniValue(ini, L"Program", L"lng", L"")), std::to_string(c.index));
 
     const std::wstring shot = L"lang_" + Widen(c.tag);
     EXPECT_EQ(Screenshot(main, shot), BuildDir() + L"\\e2e-shots\\" + shot + L".bmp");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "driver.h"
+#include "support.h"
 #include "main_window.h"
 #include "lang/lang_archive.h"
 #include "mainwnd/main_texts.h"
@@ -28,20 +29,6 @@ constexpr int kTextLanguage = 77;
 
 std::wstring W(const char16_t* s) { return s ? std::wstring(reinterpret_cast<const wchar_t*>(s)) : std::wstring(); }
 
-const CLangArchive* ShippedArchive() {
-    static std::unique_ptr<CLangArchive> archive = [] {
-        std::unique_ptr<CLangArchive> a;
-        auto bytes = ReadFileBytes(ExePath());
-        if (!bytes) return a;
-        const auto* image = reinterpret_cast<const uint8_t*>(bytes->data());
-        size_t offset = 0, length = 0;
-        if (!CLangArchive::FindBlock(image, bytes->size(), &offset, &length)) return a;
-        a = std::make_unique<CLangArchive>();
-        if (!a->LoadBlock(image + offset, length)) a.reset();
-        return a;
-    }();
-    return archive.get();
-}
 
 // The language whose texts ExpectedText reads.
 int g_expectedLang = CLangArchive::kEnglish;
@@ -65,33 +52,13 @@ struct BarButton {
     RECT rect{};
 };
 
-// Button texts of a toolbar, in button order.
-std::vector<std::wstring> ButtonTexts(HWND bar) {
-    std::vector<std::wstring> out;
-    const int count = static_cast<int>(Send(bar, TB_BUTTONCOUNT, 0, 0).value_or(0));
-    constexpr size_t kChars = 256;
-    RemoteBlock block(bar, sizeof(TBBUTTON) + kChars * sizeof(wchar_t));
-    if (!block.Valid()) return out;
-    for (int i = 0; i < count; ++i) {
-        TBBUTTON button{};
-        if (!Send(bar, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(block.Address())).value_or(0))
-            continue;
-        block.Read(0, &button, sizeof(button));
-        const LRESULT n = Send(bar, TB_GETBUTTONTEXTW, static_cast<WPARAM>(button.idCommand),
-                               reinterpret_cast<LPARAM>(block.Address(sizeof(TBBUTTON))))
-                              .value_or(-1);
-        out.push_back(n < 0 ? std::wstring() : block.ReadText(sizeof(TBBUTTON), std::min<size_t>(n, kChars - 1)));
-    }
-    return out;
-}
-
 // Every toolbar button text of the main window (command bar and caption bars).
 std::vector<std::wstring> AllButtonTexts(HWND main) {
     std::vector<HWND> bars;
     EnumChildWindows(main, CollectToolbar, reinterpret_cast<LPARAM>(&bars));
     std::vector<std::wstring> all;
     for (HWND bar : bars) {
-        auto texts = ButtonTexts(bar);
+        auto texts = ToolbarTexts(bar, true);
         all.insert(all.end(), texts.begin(), texts.end());
     }
     return all;
@@ -101,7 +68,7 @@ BarButton FindBarButton(HWND main, const std::wstring& text) {
     std::vector<HWND> bars;
     EnumChildWindows(main, CollectToolbar, reinterpret_cast<LPARAM>(&bars));
     for (HWND bar : bars) {
-        const auto texts = ButtonTexts(bar);
+        const auto texts = ToolbarTexts(bar, true);
         auto at = std::find(texts.begin(), texts.end(), text);
         if (at == texts.end()) continue;
         BarButton b{bar, static_cast<int>(at - texts.begin())};
@@ -134,7 +101,7 @@ protected:
         exe_ = CopyExe(L"Mnemora.exe");
         ASSERT_FALSE(exe_.empty());
         folder_ = exe_.substr(0, exe_.find_last_of(L'\\'));
-        ini_ = folder_ + L"\\Mnemora.ini";
+        ini_ = IniBeside(exe_);
         ASSERT_TRUE(WriteFileBytes(ini_, "[Program]\r\nlng=1\r\n"));
     }
 
@@ -180,11 +147,7 @@ protected:
 
     int CurrentLang() const { return lang_; }
     std::wstring Tab(int i) { return TabText(GetDlgItem(main_, kTabs), i); }
-    std::wstring Lng() {
-        wchar_t buf[32] = L"<absent>";
-        GetPrivateProfileStringW(L"Program", L"lng", L"<absent>", buf, 32, ini_.c_str());
-        return buf;
-    }
+    std::wstring Lng() { return IniValue(ini_, L"Program", L"lng"); }
 
     // Captions of the window, the tabs, the bar and the memory view all in this language.
     void ExpectWindowIn(int lang) {

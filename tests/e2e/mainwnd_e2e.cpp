@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver.h"
+#include "support.h"
 #include "main_window.h"
 
 #include <commctrl.h>
@@ -59,27 +60,6 @@ HWND ToolbarWith(HWND dialog, WORD command) {
     return nullptr;
 }
 
-// Button texts of a toolbar, in button order.
-std::vector<std::wstring> ToolbarTexts(HWND bar) {
-    std::vector<std::wstring> out;
-    const int count = static_cast<int>(Send(bar, TB_BUTTONCOUNT, 0, 0).value_or(0));
-    constexpr size_t kChars = 256;
-    RemoteBlock block(bar, sizeof(TBBUTTON) + kChars * sizeof(wchar_t));
-    if (!block.Valid()) return out;
-    for (int i = 0; i < count; ++i) {
-        TBBUTTON button{};
-        if (!Send(bar, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(block.Address())).value_or(0))
-            continue;
-        block.Read(0, &button, sizeof(button));
-        if (button.fsStyle & BTNS_SEP) continue;
-        const LRESULT n = Send(bar, TB_GETBUTTONTEXTW, static_cast<WPARAM>(button.idCommand),
-                               reinterpret_cast<LPARAM>(block.Address(sizeof(TBBUTTON))))
-                              .value_or(-1);
-        out.push_back(n < 0 ? std::wstring() : block.ReadText(sizeof(TBBUTTON), std::min<size_t>(n, kChars - 1)));
-    }
-    return out;
-}
-
 bool ButtonEnabled(HWND bar, WORD command) {
     return Send(bar, TB_ISBUTTONENABLED, command, 0).value_or(0) != 0;
 }
@@ -107,12 +87,6 @@ HWND OtherMainWindow(DWORD except) {
     return search.found;
 }
 
-std::wstring IniText(const std::wstring& ini, const wchar_t* section, const wchar_t* key) {
-    wchar_t buffer[256] = L"<absent>";
-    GetPrivateProfileStringW(section, key, L"<absent>", buffer, 256, ini.c_str());
-    return buffer;
-}
-
 bool Topmost(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 int ProgressPos(HWND main) {
@@ -130,23 +104,12 @@ protected:
 
     // ini: the file's text (ASCII); the program rewrites it as UTF-16.
     HWND Launch(const std::string& ini = "", const std::wstring& args = L"") {
-        exe_ = CopyExe(L"Mnemora.exe");
-        if (exe_.empty()) {
-            ADD_FAILURE() << "could not copy the exe";
-            return nullptr;
-        }
-        ini_ = exe_.substr(0, exe_.find_last_of(L'\\')) + L"\\Mnemora.ini";
-        if (!WriteFileBytes(ini_, ini)) ADD_FAILURE() << "could not write " << Narrow(ini_);
-        process_ = Process::Start(exe_, args);
-        if (!process_.Valid()) {
-            ADD_FAILURE() << "could not start " << Narrow(exe_);
-            return nullptr;
-        }
-        main_ = WaitForWindow(process_.Pid(), VisibleMainDialog(), kWindowMs);
-        if (!main_) {
-            ADD_FAILURE() << "no visible main window; windows:\n" << Describe(process_.Pid());
-            return nullptr;
-        }
+        LaunchedCopy copy = LaunchCopy(ini, args);
+        exe_ = copy.exe;
+        ini_ = copy.ini;
+        process_ = std::move(copy.process);
+        main_ = copy.main;
+        if (!main_) return nullptr;
         // The window is shown before the first timer tick; let it settle.
         Send(main_, WM_NULL, 0, 0);
         return main_;
@@ -232,7 +195,7 @@ TEST_F(MainWindowE2E, AppearsCentredWithEveryEnglishCaption) {
     // The menus as the command bar shows them: System between Program and Info.
     bool sawMenuBar = false;
     for (HWND bar : Toolbars(main_)) {
-        const std::vector<std::wstring> texts = ToolbarTexts(bar);
+        const std::vector<std::wstring> texts = ToolbarTexts(bar, false);
         auto at = std::find(texts.begin(), texts.end(), L"Program");
         if (at == texts.end()) continue;
         sawMenuBar = true;
@@ -311,7 +274,7 @@ TEST_P(ZoomLevels, ButtonsEnabledOnlyTowardsAPossibleStep) {
         ASSERT_TRUE(PostCommand(main_, blocked));
         EXPECT_TRUE(HoldsFor([&] { return process_.Running() && IsWindowVisible(main_); }, 2000));
         EXPECT_EQ(OtherMainWindow(process_.Pid()), nullptr);
-        EXPECT_EQ(Narrow(IniText(ini_, L"Mnemora", L"m_zoom")), std::to_string(c.level));
+        EXPECT_EQ(Narrow(IniValue(ini_, L"Mnemora", L"m_zoom")), std::to_string(c.level));
     }
     ExitWithZero();
 }
@@ -332,7 +295,7 @@ TEST_F(MainWindowE2E, ZoomInRestartsAtTheNewLevel) {
     auto code = process_.WaitExit(kExitMs);
     ASSERT_TRUE(code.has_value()) << "the old copy did not close";
     EXPECT_EQ(*code, 0u);
-    EXPECT_EQ(Narrow(IniText(ini_, L"Mnemora", L"m_zoom")), "2");
+    EXPECT_EQ(Narrow(IniValue(ini_, L"Mnemora", L"m_zoom")), "2");
 
     HWND restarted = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (restarted = OtherMainWindow(process_.Pid())) != nullptr; }, kWindowMs))
@@ -611,13 +574,13 @@ TEST_F(MainWindowE2E, AlwaysOnTopTogglesAndWritesToop) {
 
     ASSERT_TRUE(PostCommand(main_, kCmdAlwaysOnTop));
     EXPECT_TRUE(WaitUntil([&] { return Topmost(main_); }, kChangeMs));
-    EXPECT_TRUE(WaitUntil([&] { return IniText(ini_, L"Program", L"Toop") == L"1"; }, kChangeMs))
-        << Narrow(IniText(ini_, L"Program", L"Toop"));
+    EXPECT_TRUE(WaitUntil([&] { return IniValue(ini_, L"Program", L"Toop") == L"1"; }, kChangeMs))
+        << Narrow(IniValue(ini_, L"Program", L"Toop"));
 
     ASSERT_TRUE(PostCommand(main_, kCmdAlwaysOnTop));
     EXPECT_TRUE(WaitUntil([&] { return !Topmost(main_); }, kChangeMs));
-    EXPECT_TRUE(WaitUntil([&] { return IniText(ini_, L"Program", L"Toop") == L"0"; }, kChangeMs))
-        << Narrow(IniText(ini_, L"Program", L"Toop"));
+    EXPECT_TRUE(WaitUntil([&] { return IniValue(ini_, L"Program", L"Toop") == L"0"; }, kChangeMs))
+        << Narrow(IniValue(ini_, L"Program", L"Toop"));
     ExitWithZero();
 }
 

@@ -6,6 +6,7 @@
 #include <tlhelp32.h>
 
 #include "driver.h"
+#include "support.h"
 #include "main_window.h"
 
 using namespace e2e;
@@ -127,7 +128,7 @@ TEST_F(StartModes, FirstStartOnAGermanSystemIsInGerman) {
     ASSERT_FALSE(exe.empty());
     // An empty settings file beside the exe keeps the test away from the
     // application-data file and holds no language yet.
-    const std::wstring ini = exe.substr(0, exe.find_last_of(L'\\')) + L"\\Mnemora.ini";
+    const std::wstring ini = IniBeside(exe);
     ASSERT_TRUE(WriteFileBytes(ini, std::string("\xFF\xFE", 2)));
 
     // A Unix program: started by command line alone, as the shell would.

@@ -106,4 +106,26 @@ TEST(ThemeColors, ThemeMenuEntries) {
     EXPECT_EQ(ThemeOfMenuEntry(4), -1);
 }
 
+TEST(ThemeColors, DisabledImagePixelsAreGreyAndDimTowardTheFace) {
+    const ThemeRgb dark = MakeThemeRgb(33, 33, 33), bright = MakeThemeRgb(240, 240, 240);
+    struct Case {
+        ThemeRgb pixel, back, expected;
+    };
+    const Case cases[] = {
+        // Grey of pure red is 77/256 of 255 = 76; 45 % toward 33 is 57.
+        {MakeThemeRgb(255, 0, 0), dark, MakeThemeRgb(57, 57, 57)},
+        {MakeThemeRgb(255, 255, 255), dark, MakeThemeRgb(156, 156, 156)},
+        {MakeThemeRgb(0, 0, 0), bright, MakeThemeRgb(108, 108, 108)},
+        {MakeThemeRgb(0, 0, 255), bright, MakeThemeRgb(123, 123, 123)},
+        // The face itself stays the face.
+        {dark, dark, dark},
+        // On a coloured face the grey takes some of its tint.
+        {MakeThemeRgb(255, 255, 255), MakeThemeRgb(155, 155, 100), MakeThemeRgb(210, 210, 186)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DisabledImagePixel(c.pixel, c.back), c.expected) << std::hex << c.pixel;
+    // Light and dark parts keep their order, so the picture stays recognisable.
+    EXPECT_GT(RedOf(DisabledImagePixel(MakeThemeRgb(200, 200, 200), dark)),
+              RedOf(DisabledImagePixel(MakeThemeRgb(60, 60, 60), dark)));
+}
+
 }  // namespace

@@ -516,3 +516,74 @@ TEST_F(CmdBarDialog, MnemonicsOpenPopupsAndRightButtonsSendTheirCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+// Key data as the keyboard hook gets it from a keyboard: repeat count 1, the scan code.
+LPARAM KeyData(WPARAM vk, bool release) {
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC)) << 16;
+    return 1 | scan | (release ? static_cast<LPARAM>(0xC0000000u) : 0);
+}
+
+bool TakeTrackRequest(HWND bar, WPARAM* wParam) {
+    MSG msg;
+    if (!PeekMessageW(&msg, bar, CWinCmdBar::kTrackMessage, CWinCmdBar::kTrackMessage, PM_REMOVE)) return false;
+    *wParam = msg.wParam;
+    return true;
+}
+
+TEST_F(CmdBarDialog, AltAloneHighlightsTheFirstButtonAndDownAsksForItsPopup) {
+    CWinCmdBar& bar = dlg_.CmdBar();
+    ASSERT_EQ(GetActiveWindow(), hwnd_);
+    HWND tb = bar.MenuBar();
+    // Alt goes down to the window, its release is the bar's.
+    EXPECT_FALSE(bar.OnKeyEvent(VK_MENU, KeyData(VK_MENU, false)));
+    EXPECT_TRUE(bar.OnKeyEvent(VK_MENU, KeyData(VK_MENU, true)));
+    EXPECT_EQ(bar.KeyboardHighlight(), 0);
+    EXPECT_EQ(SendMessageW(tb, TB_GETHOTITEM, 0, 0), 0);
+    EXPECT_TRUE(bar.OnKeyEvent(VK_RIGHT, KeyData(VK_RIGHT, false)));
+    EXPECT_EQ(SendMessageW(tb, TB_GETHOTITEM, 0, 0), 1);
+    EXPECT_FALSE(bar.OnKeyEvent(VK_RIGHT, KeyData(VK_RIGHT, true)));
+    WPARAM how = 0;
+    EXPECT_FALSE(TakeTrackRequest(tb, &how));
+    EXPECT_TRUE(bar.OnKeyEvent(VK_DOWN, KeyData(VK_DOWN, false)));
+    ASSERT_TRUE(TakeTrackRequest(tb, &how));
+    EXPECT_EQ(how, CWinCmdBar::kTrackSelectFirst);
+    EXPECT_EQ(bar.CurrentIndex(), 1);
+    EXPECT_EQ(bar.KeyboardHighlight(), -1);
+    EXPECT_EQ(SendMessageW(tb, TB_GETHOTITEM, 0, 0), -1);
+
+    // A letter in the mode is a mnemonic: "Info" opens, the right-hand "E&xit" runs.
+    EXPECT_FALSE(bar.OnKeyEvent(VK_MENU, KeyData(VK_MENU, false)));
+    EXPECT_TRUE(bar.OnKeyEvent(VK_MENU, KeyData(VK_MENU, true)));
+    EXPECT_TRUE(bar.OnKeyEvent('I', KeyData('I', false)));
+    ASSERT_TRUE(TakeTrackRequest(tb, &how));
+    EXPECT_EQ(bar.CurrentIndex(), 1);
+    EXPECT_EQ(bar.KeyboardHighlight(), -1);
+    EXPECT_TRUE(bar.OnKeyEvent(VK_F10, KeyData(VK_F10, false)));
+    EXPECT_TRUE(bar.OnKeyEvent(VK_F10, KeyData(VK_F10, true)));
+    EXPECT_EQ(bar.KeyboardHighlight(), 0);
+    EXPECT_TRUE(bar.OnKeyEvent('X', KeyData('X', false)));
+    EXPECT_EQ(TakePostedCommand(hwnd_), kCmdExit);
+    EXPECT_EQ(bar.KeyboardHighlight(), -1);
+
+    // The system's keyboard menu without a character is the bar's; with
+    // Alt+Space it stays the system's (not asked here: it would open).
+    EXPECT_EQ(SendMessageW(hwnd_, WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
+    EXPECT_EQ(bar.KeyboardHighlight(), 0);
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof(gui);
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &gui));
+    EXPECT_EQ(gui.flags & (GUI_INMENUMODE | GUI_SYSTEMMENUMODE), 0u);
+    // Losing the activation leaves the mode.
+    SendMessageW(hwnd_, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(bar.KeyboardHighlight(), -1);
+    EXPECT_EQ(SendMessageW(tb, TB_GETHOTITEM, 0, 0), -1);
+    // A program's Alt (no scan code, as when a window is brought forward) is not the user's.
+    EXPECT_FALSE(bar.OnKeyEvent(VK_MENU, 1));
+    bar.OnKeyEvent(VK_MENU, 1 | static_cast<LPARAM>(0xC0000000u));
+    EXPECT_EQ(bar.KeyboardHighlight(), -1);
+    Pump(20);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "framework/theme_colors.h"
 #include "framework/theme_win.h"
 #include "framework_test_env.h"
+#include "mainwnd/main_dlg_win.h"
+#include "mainwnd/main_texts.h"
+#include "mainwnd/shared_commands_win.h"
 
 using namespace framework_test;
 
@@ -19,6 +23,46 @@ constexpr int kGroup = 1600;
 constexpr int kTabs = 1601;
 constexpr int kText = 1602;
 constexpr int kLink = 1603;
+
+// The program's common controls 6 (the styled classes it gets from its
+// manifest), active while the object lives; the test program has no manifest.
+class CommonControls6 {
+public:
+    CommonControls6() {
+        wchar_t dir[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, dir);
+        path_ = std::wstring(dir) + L"mnemora_theme_test.manifest";
+        const char xml[] =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+            "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"><dependency>"
+            "<dependentAssembly><assemblyIdentity type=\"win32\" name=\"Microsoft.Windows.Common-Controls\" "
+            "version=\"6.0.0.0\" processorArchitecture=\"*\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>"
+            "</dependentAssembly></dependency></assembly>";
+        HANDLE f = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (f == INVALID_HANDLE_VALUE) return;
+        DWORD written = 0;
+        WriteFile(f, xml, sizeof(xml) - 1, &written, nullptr);
+        CloseHandle(f);
+        ACTCTXW ctx{};
+        ctx.cbSize = sizeof(ctx);
+        ctx.lpSource = path_.c_str();
+        context_ = CreateActCtxW(&ctx);
+        if (context_ != INVALID_HANDLE_VALUE && !ActivateActCtx(context_, &cookie_)) cookie_ = 0;
+    }
+    ~CommonControls6() {
+        if (cookie_) DeactivateActCtx(0, cookie_);
+        if (context_ != INVALID_HANDLE_VALUE) ReleaseActCtx(context_);
+        DeleteFileW(path_.c_str());
+    }
+    CommonControls6(const CommonControls6&) = delete;
+    CommonControls6& operator=(const CommonControls6&) = delete;
+    bool Active() const { return cookie_ != 0; }
+
+private:
+    std::wstring path_;
+    HANDLE context_ = INVALID_HANDLE_VALUE;
+    ULONG_PTR cookie_ = 0;
+};
 
 INT_PTR CALLBACK PlainDialogProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
 
@@ -128,6 +172,120 @@ TEST_F(ThemedDialogTest, DarkDialogGroupFrameTabsAndStaticColours) {
     hwnd_ = nullptr;
     EXPECT_EQ(LiveThemePainterCount(), painters);
 }
+
+// Share of a window's pixels (read back from its own surface) in one colour.
+double ShareOf(HWND hwnd, COLORREF colour) {
+    RECT rc{};
+    GetClientRect(hwnd, &rc);
+    CWindowDc dc(hwnd);
+    int hits = 0, all = 0;
+    for (int y = 0; y < rc.bottom; ++y)
+        for (int x = 0; x < rc.right; ++x, ++all) hits += GetPixel(dc.Get(), x, y) == colour;
+    return all ? static_cast<double>(hits) / all : 0.0;
+}
+
+// The real main window in each scheme: the repeat-interval combo box (field
+// and list) and the disabled zoom-out button.
+class ThemedMainWindow : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        EnsureEnvironment();
+        SetSharedCommandHandler(&HandleSharedCommand);
+    }
+    void TearDown() override {
+        if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+        RemoveThemeHook();
+        SetSharedCommandHandler(nullptr);
+        int code;
+        while (TakeQuit(&code)) {
+        }
+        Pump(0);
+    }
+    void Open() {
+        ASSERT_TRUE(InstallThemeHook(nullptr, GetParam()));
+        CommonControls6 styled;
+        ASSERT_TRUE(styled.Active());
+        hwnd_ = dlg_.Create(kMainDialogTemplate);
+        ASSERT_NE(hwnd_, nullptr);
+        SetWindowPos(hwnd_, HWND_TOPMOST, 10, 10, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump(100);
+    }
+
+    IniFile ini_;
+    CMainDlg dlg_;
+    HWND hwnd_ = nullptr;
+};
+
+// The window's theme handle as the system's theme library reports it.
+bool IsStyled(HWND hwnd) {
+    using GetWindowThemeFn = HANDLE(WINAPI*)(HWND);
+    HMODULE lib = GetModuleHandleW(L"uxtheme.dll");
+    auto fn = lib ? reinterpret_cast<GetWindowThemeFn>(reinterpret_cast<void*>(GetProcAddress(lib, "GetWindowTheme")))
+                  : nullptr;
+    return fn && fn(hwnd) != nullptr;
+}
+
+TEST_P(ThemedMainWindow, RepeatComboAndDisabledZoomOutFollowTheScheme) {
+    Open();
+    const COLORREF back = ThemeBackColor();
+    // The combo box: not styled (a styled drop-down list draws its field as a
+    // light button whatever the dialog answers), the field and the open list
+    // in the scheme's background.
+    HWND combo = GetDlgItem(hwnd_, kIdRepeatCombo);
+    EXPECT_FALSE(IsStyled(combo));
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    EXPECT_FALSE(IsStyled(info.hwndList));
+    {
+        CWindowDc dc(combo);
+        EXPECT_EQ(GetPixel(dc.Get(), info.rcItem.right - 3, (info.rcItem.top + info.rcItem.bottom) / 2), back);
+    }
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump(100);
+    EXPECT_TRUE(IsWindowVisible(info.hwndList));
+    RedrawWindow(info.hwndList, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_GT(ShareOf(info.hwndList, back), 0.3);  // the selected row is highlighted
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    Pump(20);
+
+    // Zoom-out starts disabled (the smallest level) and shows a greyed
+    // magnifier: several grey shades, not one plain square.
+    HWND bar = dlg_.CaptionBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(SendMessageW(bar, TB_ISBUTTONENABLED, kCmdZoomOut, 0));
+    EXPECT_NE(SendMessageW(bar, TB_GETDISABLEDIMAGELIST, 0, 0), 0);
+    RECT rc{};
+    ASSERT_TRUE(SendMessageW(bar, TB_GETRECT, kCmdZoomOut, reinterpret_cast<LPARAM>(&rc)));
+    RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    std::vector<COLORREF> shades;
+    int drawn = 0, coloured = 0;
+    {
+        CWindowDc dc(bar);
+        for (int y = rc.top + 2; y < rc.bottom - 2; ++y)
+            for (int x = rc.left + 2; x < rc.right - 2; ++x) {
+                const COLORREF c = GetPixel(dc.Get(), x, y);
+                if (c == back || c == CLR_INVALID) continue;
+                ++drawn;
+                if (std::find(shades.begin(), shades.end(), c) == shades.end()) shades.push_back(c);
+                // Grey, or on the olive face a grey moved toward it: no colour of its own.
+                const int spread = std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) -
+                                   std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+                const int backSpread = std::max({GetRValue(back), GetGValue(back), GetBValue(back)}) -
+                                       std::min({GetRValue(back), GetGValue(back), GetBValue(back)});
+                coloured += spread > backSpread / 2 + 3;
+            }
+    }
+    EXPECT_GT(drawn, 20) << "no picture on the disabled button";
+    EXPECT_GE(shades.size(), 4u) << "a plain square instead of a greyed picture";
+    EXPECT_EQ(coloured, 0) << "coloured pixels on the disabled button";
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ThemedMainWindow, ::testing::Values(kThemeDark, kThemeBright, kThemeOlive),
+                         [](const auto& info) {
+                             return info.param == kThemeDark ? "dark" : info.param == kThemeBright ? "bright" : "olive";
+                         });
 
 TEST_F(ThemedDialogTest, BrightAndOliveSchemes) {
     Open(kThemeBright);

@@ -15,8 +15,11 @@
 #include "installer/install_env_win.h"
 #include "settings/ini_settings_win.h"
 #include "settings_sandbox.h"
+#include "tests/e2e/support.h"
 
 namespace installer_test {
+
+using e2e::ValueBackup;
 
 class RecordingLauncher final : public ILauncher {
 public:
@@ -77,35 +80,6 @@ public:
     long zoneBias = 0;
     std::vector<std::wstring> asked;
     std::deque<int> answers;
-};
-
-// One registry value, put back (or removed) whatever the test did.
-class ValueBackup {
-public:
-    ValueBackup(HKEY root, std::wstring key, std::wstring name) : root_(root), key_(std::move(key)), name_(std::move(name)) {
-        DWORD size = 0;
-        existed_ = RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY, &type_, nullptr, &size) == ERROR_SUCCESS;
-        if (!existed_) return;
-        data_.resize(size);
-        RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY, &type_, data_.data(), &size);
-    }
-    ~ValueBackup() {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(root_, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-            return;
-        if (existed_) RegSetValueExW(key, name_.c_str(), 0, type_, data_.data(), static_cast<DWORD>(data_.size()));
-        else RegDeleteValueW(key, name_.c_str());
-        RegCloseKey(key);
-    }
-    ValueBackup(const ValueBackup&) = delete;
-    ValueBackup& operator=(const ValueBackup&) = delete;
-
-private:
-    HKEY root_;
-    std::wstring key_, name_;
-    bool existed_ = false;
-    DWORD type_ = 0;
-    std::vector<BYTE> data_;
 };
 
 // The uninstall key of one root: its values kept and the key emptied for the
