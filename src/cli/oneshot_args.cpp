@@ -24,7 +24,7 @@ bool IsOneShotLine(std::u16string_view commandLine) {
     return args.HasFlag(u"-clean", true) || args.HasFlag(u"-help", true);
 }
 
-std::optional<AreaMask> ParseAreaList(std::u16string_view list, std::u16string* unknownName) {
+std::optional<AreaMask> ParseAreaArgument(std::u16string_view list, std::u16string* unknownName) {
     if (unknownName) unknownName->clear();
     AreaMask mask = 0;
     bool any = false;
@@ -74,7 +74,7 @@ OneShotArgs ParseOneShot(std::u16string_view commandLine) {
             std::optional<AreaMask> areas;
             if (value) {
                 std::u16string bad;
-                areas = ParseAreaList(*value, &bad);
+                areas = ParseAreaArgument(*value, &bad);
                 if (!areas) {
                     fail(bad.empty() ? OneShotError::EmptyAreaList : OneShotError::UnknownArea, bad.empty() ? *value : bad);
                     continue;

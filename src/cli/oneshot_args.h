@@ -41,7 +41,7 @@ OneShotArgs ParseOneShot(std::u16string_view commandLine);
 
 // "ws,filecache", "all", "default", any letter case; absent on an unknown or
 // empty list (unknownName then holds the first bad name, empty for an empty list).
-std::optional<AreaMask> ParseAreaList(std::u16string_view list, std::u16string* unknownName);
+std::optional<AreaMask> ParseAreaArgument(std::u16string_view list, std::u16string* unknownName);
 
 // Exit codes of the one-shot modes.
 inline constexpr int kExitDone = 0;

@@ -1,0 +1,115 @@
+// The logon task: against the system's Task Scheduler where it answers
+// (register, read back, delete), and the on/off rules through a store of the
+// test's own, where the rule "only this copy's task" is what matters.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "framework/wstr_win.h"
+#include "settings/logon_task_win.h"
+
+namespace {
+
+std::string N(const std::u16string& s) {
+    std::string o;
+    for (char16_t c : s) o += c < 0x80 ? static_cast<char>(c) : '?';
+    return o;
+}
+
+class FakeTaskStore : public ITaskStore {
+public:
+    bool Register(const std::u16string& name, const LogonTaskDefinition& def) override {
+        tasks[name] = def;
+        return true;
+    }
+    std::optional<LogonTaskDefinition> Read(const std::u16string& name) override {
+        auto it = tasks.find(name);
+        if (it == tasks.end()) return std::nullopt;
+        return it->second;
+    }
+    bool Delete(const std::u16string& name) override {
+        ++deletes;
+        return tasks.erase(name) == 1;
+    }
+    std::map<std::u16string, LogonTaskDefinition> tasks;
+    int deletes = 0;
+};
+
+// Deletes the test's task whatever the outcome.
+struct TaskCleanup {
+    CSystemTaskStore& store;
+    std::u16string name;
+    ~TaskCleanup() { store.Delete(name); }
+};
+
+}  // namespace
+
+TEST(LogonTask, OnAndOffTouchOnlyThisCopysTask) {
+    FakeTaskStore store;
+    const std::u16string user = u"PC\\ann", exe = u"C:\\Tools\\Mnemora\\Mnemora.exe";
+    const std::u16string name = LogonTaskName(u"Mnemora", user);
+    EXPECT_FALSE(LogonTaskOn(store, exe, user));
+    ASSERT_TRUE(LogonTaskEnable(store, exe, user));
+    ASSERT_EQ(store.tasks.count(name), 1u);
+    EXPECT_EQ(store.tasks[name], MakeLogonTask(exe, user));
+    EXPECT_TRUE(LogonTaskOn(store, u"c:\\tools\\mnemora\\MNEMORA.EXE", user));
+
+    // Another copy's task under the same name is neither "on" for us nor deleted.
+    const std::u16string other = u"D:\\Portable\\Mnemora.exe";
+    EXPECT_FALSE(LogonTaskOn(store, other, user));
+    EXPECT_TRUE(LogonTaskDisable(store, other, user));
+    EXPECT_EQ(store.deletes, 0);
+    EXPECT_EQ(store.tasks.count(name), 1u);
+
+    EXPECT_TRUE(LogonTaskDisable(store, exe, user));
+    EXPECT_EQ(store.deletes, 1);
+    EXPECT_TRUE(store.tasks.empty());
+    // Nothing there: nothing to delete, and off is off.
+    EXPECT_TRUE(LogonTaskDisable(store, exe, user));
+    EXPECT_EQ(store.deletes, 1);
+    EXPECT_FALSE(LogonTaskEnable(store, exe, u""));
+}
+
+// What Wine's Task Scheduler keeps of the definition. Each field that did not
+// come back is printed, so the run's output says what Wine could show.
+TEST(LogonTask, SystemSchedulerRegistersReadsBackAndDeletes) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    CSystemTaskStore store;
+    const std::u16string user = CurrentUserId();
+    ASSERT_FALSE(user.empty());
+    // A name of this run's own, so no task of a real copy is touched.
+    const std::u16string name = u"Mnemora test " + Us(std::to_wstring(GetCurrentProcessId()));
+    TaskCleanup cleanup{store, name};
+    const std::u16string exe = u"C:\\Program Files\\Mnemora test\\Mnemora.exe";
+    const LogonTaskDefinition want = MakeLogonTask(exe, user);
+    ASSERT_FALSE(store.Read(name).has_value());
+    if (!store.Register(name, want)) {
+        CoUninitialize();
+        GTEST_SKIP() << "the Task Scheduler refused the registration";
+    }
+    const auto got = store.Read(name);
+    ASSERT_TRUE(got.has_value()) << "registered, but not readable";
+    EXPECT_EQ(N(got->path), N(want.path)) << "the quoted path";
+    EXPECT_TRUE(TaskStartsExe(got->path, exe));
+    EXPECT_EQ(N(got->arguments), "-bg");
+    struct Field {
+        const char* what;
+        bool same;
+    };
+    const Field fields[] = {
+        {"user", got->userId == want.userId},
+        {"working folder", got->workingFolder == want.workingFolder},
+        {"logon trigger", got->logonTrigger},
+        {"highest run level", got->highestRunLevel},
+        {"interactive token", got->interactiveToken},
+        {"runs on batteries", got->runsOnBatteries},
+        {"no time limit", got->noTimeLimit},
+    };
+    for (const Field& f : fields) std::printf("  task field %-18s %s\n", f.what, f.same ? "read back" : "NOT read back");
+    EXPECT_TRUE(store.Delete(name));
+    EXPECT_FALSE(store.Read(name).has_value());
+    CoUninitialize();
+}
