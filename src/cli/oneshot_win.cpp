@@ -32,6 +32,8 @@ std::u16string ProgramVersion() {
 int RunOneShot(std::u16string_view commandLine, const OneShotServices& services) {
     const TextLookup text = Text;
     const OneShotArgs args = ParseOneShot(commandLine);
+    // First, so every text is in the user's language.
+    services.openSettings(args.iniPath);
     CConsoleOut out(CConsoleOut::Stream::Output);
     CConsoleOut err(CConsoleOut::Stream::Error);
 

@@ -10,7 +10,10 @@
 
 // What the run needs from the rest of the program; tests put their own here.
 struct OneShotServices {
-    // The settings' choice of areas (after the settings file is known).
+    // Finds the settings file as the window's run would ("-ini:" value or
+    // empty) and takes the language from it.
+    std::function<void(const std::u16string& iniArgument)> openSettings;
+    // The settings' choice of areas.
     std::function<AreaMask()> chosenAreas;
     // Runs the areas; with waitRebound the report holds the rebound figure.
     std::function<CleanReport(AreaMask areas, bool waitRebound)> clean;

@@ -10,7 +10,24 @@
 #include "framework/wstr_win.h"
 #include "hwinfo/com_ref_win.h"
 
+// The SDK's logon trigger, which MinGW's header lacks.
+// {72DADE38-FAE4-4b3e-BAF4-5D009AF02B1C}
+static const IID kIidLogonTrigger = {0x72dade38, 0xfae4, 0x4b3e, {0xba, 0xf4, 0x5d, 0x00, 0x9a, 0xf0, 0x2b, 0x1c}};
+struct ILogonTriggerLike : public ITrigger {
+    virtual HRESULT STDMETHODCALLTYPE get_Delay(BSTR* delay) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Delay(BSTR delay) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_UserId(BSTR* user) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_UserId(BSTR user) = 0;
+};
+
 namespace {
+
+const char* g_failedStep = nullptr;
+
+bool Fail(const char* step) {
+    g_failedStep = step;
+    return false;
+}
 
 std::wstring W16(const std::u16string& s) { return Ws(s); }
 
@@ -48,10 +65,10 @@ VARIANT Empty() {
 bool RootFolder(CComRef<ITaskFolder>& folder, CComRef<ITaskService>& service) {
     if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
                                 reinterpret_cast<void**>(service.Put()))))
-        return false;
-    if (FAILED(service->Connect(Empty(), Empty(), Empty(), Empty()))) return false;
+        return Fail("CoCreateInstance");
+    if (FAILED(service->Connect(Empty(), Empty(), Empty(), Empty()))) return Fail("Connect");
     CBstr root(L"\\");
-    return SUCCEEDED(service->GetFolder(root.Get(), folder.Put())) && folder;
+    return (SUCCEEDED(service->GetFolder(root.Get(), folder.Put())) && folder) || Fail("GetFolder");
 }
 
 bool FillDefinition(ITaskDefinition* def, const LogonTaskDefinition& d) {
@@ -66,39 +83,39 @@ bool FillDefinition(ITaskDefinition* def, const LogonTaskDefinition& d) {
     }
     {
         CComRef<IPrincipal> principal;
-        if (FAILED(def->get_Principal(principal.Put())) || !principal) return false;
-        if (FAILED(principal->put_UserId(userB.Get()))) return false;
-        if (FAILED(principal->put_LogonType(TASK_LOGON_INTERACTIVE_TOKEN))) return false;
-        if (FAILED(principal->put_RunLevel(TASK_RUNLEVEL_HIGHEST))) return false;
+        if (FAILED(def->get_Principal(principal.Put())) || !principal) return Fail("get_Principal");
+        if (FAILED(principal->put_UserId(userB.Get()))) return Fail("put_UserId");
+        if (FAILED(principal->put_LogonType(TASK_LOGON_INTERACTIVE_TOKEN))) return Fail("put_LogonType");
+        if (FAILED(principal->put_RunLevel(TASK_RUNLEVEL_HIGHEST))) return Fail("put_RunLevel");
     }
     {
         CComRef<ITaskSettings> settings;
-        if (FAILED(def->get_Settings(settings.Put())) || !settings) return false;
+        if (FAILED(def->get_Settings(settings.Put())) || !settings) return Fail("get_Settings");
         CBstr noLimit(L"PT0S");
-        if (FAILED(settings->put_DisallowStartIfOnBatteries(VARIANT_FALSE))) return false;
-        if (FAILED(settings->put_StopIfGoingOnBatteries(VARIANT_FALSE))) return false;
-        if (FAILED(settings->put_ExecutionTimeLimit(noLimit.Get()))) return false;
+        if (FAILED(settings->put_DisallowStartIfOnBatteries(VARIANT_FALSE))) return Fail("put_DisallowStartIfOnBatteries");
+        if (FAILED(settings->put_StopIfGoingOnBatteries(VARIANT_FALSE))) return Fail("put_StopIfGoingOnBatteries");
+        if (FAILED(settings->put_ExecutionTimeLimit(noLimit.Get()))) return Fail("put_ExecutionTimeLimit");
         settings->put_MultipleInstances(TASK_INSTANCES_IGNORE_NEW);
     }
     {
         CComRef<ITriggerCollection> triggers;
         CComRef<ITrigger> trigger;
-        CComRef<ILogonTrigger> logon;
-        if (FAILED(def->get_Triggers(triggers.Put())) || !triggers) return false;
-        if (FAILED(triggers->Create(TASK_TRIGGER_LOGON, trigger.Put())) || !trigger) return false;
-        if (FAILED(trigger->QueryInterface(IID_ILogonTrigger, reinterpret_cast<void**>(logon.Put())))) return false;
-        if (FAILED(logon->put_UserId(userB.Get()))) return false;
+        CComRef<ILogonTriggerLike> logon;
+        if (FAILED(def->get_Triggers(triggers.Put())) || !triggers) return Fail("get_Triggers");
+        if (FAILED(triggers->Create(TASK_TRIGGER_LOGON, trigger.Put())) || !trigger) return Fail("Create TASK_TRIGGER_LOGON");
+        if (FAILED(trigger->QueryInterface(kIidLogonTrigger, reinterpret_cast<void**>(logon.Put())))) return Fail("QueryInterface ILogonTrigger");
+        if (FAILED(logon->put_UserId(userB.Get()))) return Fail("trigger put_UserId");
     }
     {
         CComRef<IActionCollection> actions;
         CComRef<IAction> action;
         CComRef<IExecAction> exec;
-        if (FAILED(def->get_Actions(actions.Put())) || !actions) return false;
-        if (FAILED(actions->Create(TASK_ACTION_EXEC, action.Put())) || !action) return false;
-        if (FAILED(action->QueryInterface(IID_IExecAction, reinterpret_cast<void**>(exec.Put())))) return false;
+        if (FAILED(def->get_Actions(actions.Put())) || !actions) return Fail("get_Actions");
+        if (FAILED(actions->Create(TASK_ACTION_EXEC, action.Put())) || !action) return Fail("Create TASK_ACTION_EXEC");
+        if (FAILED(action->QueryInterface(IID_IExecAction, reinterpret_cast<void**>(exec.Put())))) return Fail("QueryInterface IID_IExecAction");
         const std::wstring path = W16(d.path), args = W16(d.arguments), dir = W16(d.workingFolder);
         CBstr pathB(path.c_str()), argsB(args.c_str()), dirB(dir.c_str());
-        if (FAILED(exec->put_Path(pathB.Get())) || FAILED(exec->put_Arguments(argsB.Get()))) return false;
+        if (FAILED(exec->put_Path(pathB.Get())) || FAILED(exec->put_Arguments(argsB.Get()))) return Fail("put_Path or put_Arguments");
         if (!dir.empty()) exec->put_WorkingDirectory(dirB.Get());
     }
     return true;
@@ -156,16 +173,21 @@ void ReadAction(ITaskDefinition* def, LogonTaskDefinition& d) {
 bool CSystemTaskStore::Register(const std::u16string& name, const LogonTaskDefinition& def) {
     CComRef<ITaskService> service;
     CComRef<ITaskFolder> folder;
+    g_failedStep = nullptr;
     if (!RootFolder(folder, service)) return false;
     CComRef<ITaskDefinition> task;
-    if (FAILED(service->NewTask(0, task.Put())) || !task || !FillDefinition(task.Get(), def)) return false;
+    if (FAILED(service->NewTask(0, task.Put())) || !task) return Fail("NewTask");
+    if (!FillDefinition(task.Get(), def)) return false;
     const std::wstring n = W16(name), user = W16(def.userId);
     CBstr nameB(n.c_str()), userB(user.c_str()), sddl(L"");
     CComRef<IRegisteredTask> registered;
     return SUCCEEDED(folder->RegisterTaskDefinition(nameB.Get(), task.Get(), TASK_CREATE_OR_UPDATE,
                                                     StringVariant(userB.Get()), Empty(), TASK_LOGON_INTERACTIVE_TOKEN,
-                                                    StringVariant(sddl.Get()), registered.Put()));
+                                                    StringVariant(sddl.Get()), registered.Put())) ||
+           Fail("RegisterTaskDefinition");
 }
+
+const char* CSystemTaskStore::FailedStep() { return g_failedStep; }
 
 std::optional<LogonTaskDefinition> CSystemTaskStore::Read(const std::u16string& name) {
     CComRef<ITaskService> service;

@@ -22,6 +22,8 @@ public:
     bool Register(const std::u16string& name, const LogonTaskDefinition& def) override;
     std::optional<LogonTaskDefinition> Read(const std::u16string& name) override;
     bool Delete(const std::u16string& name) override;
+    // The call that refused the last registration (nullptr after a success).
+    static const char* FailedStep();
 };
 
 // "DOMAIN\user" of the process token; empty when it cannot be read.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <map>
 #include <string>
@@ -88,7 +89,9 @@ TEST(LogonTask, SystemSchedulerRegistersReadsBackAndDeletes) {
     ASSERT_FALSE(store.Read(name).has_value());
     if (!store.Register(name, want)) {
         CoUninitialize();
-        GTEST_SKIP() << "the Task Scheduler refused the registration";
+        const char* step = CSystemTaskStore::FailedStep();
+        std::printf("  the Task Scheduler refused the logon task at %s\n", step ? step : "?");
+        GTEST_SKIP() << "the Task Scheduler refused the registration at " << (step ? step : "?");
     }
     const auto got = store.Read(name);
     ASSERT_TRUE(got.has_value()) << "registered, but not readable";
