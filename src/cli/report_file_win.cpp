@@ -39,6 +39,10 @@ bool ReportFolderExists(const std::wstring& fullPath) {
 
 ReportFileResult WriteReportFile(const std::wstring& fullPath, std::string_view bytes) {
     if (!ReportFolderExists(fullPath)) return ReportFileResult::NoFolder;
+    // Windows refuses to replace a read-only file; not every file system
+    // layer does, so the rule is ours.
+    const DWORD attrs = GetFileAttributesW(fullPath.c_str());
+    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY)) return ReportFileResult::Failed;
     // A name of our own beside the target: same volume, so the move is a rename.
     const std::wstring temp = fullPath + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
     {

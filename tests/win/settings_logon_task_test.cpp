@@ -5,11 +5,14 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <initguid.h>
+#include <taskschd.h>
 
 #include <map>
 #include <string>
 
 #include "framework/wstr_win.h"
+#include "hwinfo/com_ref_win.h"
 #include "settings/logon_task_win.h"
 
 namespace {
@@ -114,5 +117,77 @@ TEST(LogonTask, SystemSchedulerRegistersReadsBackAndDeletes) {
     for (const Field& f : fields) std::printf("  task field %-18s %s\n", f.what, f.same ? "read back" : "NOT read back");
     EXPECT_TRUE(store.Delete(name));
     EXPECT_FALSE(store.Read(name).has_value());
+    CoUninitialize();
+}
+
+// Wine refuses the principal of the logon task (see above), so this task is
+// registered with only the parts Wine keeps: the action and the battery and
+// time-limit settings. The store's reading and deleting run against it.
+TEST(LogonTask, SystemSchedulerReadAndDeleteOfATaskWithoutPrincipal) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    {
+        CSystemTaskStore store;
+        const std::u16string name = u"Mnemora test plain " + Us(std::to_wstring(GetCurrentProcessId()));
+        TaskCleanup cleanup{store, name};
+        VARIANT none;
+        VariantInit(&none);
+        CComRef<ITaskService> service;
+        CComRef<ITaskFolder> folder;
+        CComRef<ITaskDefinition> def;
+        CComRef<IActionCollection> actions;
+        CComRef<IAction> action;
+        CComRef<IExecAction> exec;
+        CComRef<ITaskSettings> settings;
+        CComRef<IRegisteredTask> registered;
+        CBstr root(L"\\"), path(L"\"C:\\Program Files\\Mnemora test\\Mnemora.exe\""), args(L"-bg"), limit(L"PT0S");
+        const std::wstring n = Ws(name);
+        CBstr nameB(n.c_str());
+        HRESULT hr = CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
+                                      reinterpret_cast<void**>(service.Put()));
+        ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+        ASSERT_TRUE(SUCCEEDED(service->Connect(none, none, none, none)));
+        ASSERT_TRUE(SUCCEEDED(service->GetFolder(root.Get(), folder.Put())));
+        ASSERT_TRUE(SUCCEEDED(service->NewTask(0, def.Put())));
+        ASSERT_TRUE(SUCCEEDED(def->get_Actions(actions.Put())));
+        ASSERT_TRUE(SUCCEEDED(actions->Create(TASK_ACTION_EXEC, action.Put())));
+        ASSERT_TRUE(SUCCEEDED(action->QueryInterface(IID_IExecAction, reinterpret_cast<void**>(exec.Put()))));
+        ASSERT_TRUE(SUCCEEDED(exec->put_Path(path.Get())));
+        ASSERT_TRUE(SUCCEEDED(exec->put_Arguments(args.Get())));
+        ASSERT_TRUE(SUCCEEDED(def->get_Settings(settings.Put())));
+        const HRESULT batteries = settings->put_DisallowStartIfOnBatteries(VARIANT_FALSE);
+        const HRESULT stop = settings->put_StopIfGoingOnBatteries(VARIANT_FALSE);
+        const HRESULT time = settings->put_ExecutionTimeLimit(limit.Get());
+        std::printf("  settings: batteries %08lx, stop on batteries %08lx, time limit %08lx\n",
+                    static_cast<unsigned long>(batteries), static_cast<unsigned long>(stop),
+                    static_cast<unsigned long>(time));
+        hr = folder->RegisterTaskDefinition(nameB.Get(), def.Get(), TASK_CREATE_OR_UPDATE, none, none,
+                                            TASK_LOGON_NONE, none, registered.Put());
+        if (FAILED(hr)) {
+            CoUninitialize();
+            GTEST_SKIP() << "RegisterTaskDefinition refused even this task: " << std::hex << hr;
+        }
+        // What the scheduler keeps, for the record: Wine writes the settings
+        // but no <Actions> (nor triggers or principal) into the stored XML.
+        BSTR xmlB = nullptr;
+        std::string xml;
+        if (SUCCEEDED(registered->get_Xml(&xmlB)) && xmlB) xml = N(Us(xmlB));
+        SysFreeString(xmlB);
+        std::printf("  stored XML:\n%s\n", xml.c_str());
+        const auto got = store.Read(name);
+        ASSERT_TRUE(got.has_value());
+        if (SUCCEEDED(batteries) && SUCCEEDED(stop)) EXPECT_TRUE(got->runsOnBatteries);
+        if (SUCCEEDED(time)) EXPECT_TRUE(got->noTimeLimit);
+        if (xml.find("<Exec>") != std::string::npos) {
+            EXPECT_TRUE(TaskStartsExe(got->path, u"C:\\Program Files\\Mnemora test\\Mnemora.exe")) << N(got->path);
+            EXPECT_EQ(N(got->arguments), "-bg");
+        } else {
+            // No action kept: the task names no exe, so no copy would take it for its own.
+            std::printf("  the scheduler kept no action\n");
+            EXPECT_FALSE(TaskStartsExe(got->path, u"C:\\Program Files\\Mnemora test\\Mnemora.exe"));
+        }
+        EXPECT_FALSE(TaskStartsExe(got->path, u"C:\\Other\\Mnemora.exe"));
+        EXPECT_TRUE(store.Delete(name));
+        EXPECT_FALSE(store.Read(name).has_value());
+    }
     CoUninitialize();
 }
