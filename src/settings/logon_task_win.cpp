@@ -243,7 +243,10 @@ bool LogonTaskOn(ITaskStore& store, const std::u16string& exePath, const std::u1
 
 bool LogonTaskEnable(ITaskStore& store, const std::u16string& exePath, const std::u16string& userId) {
     if (exePath.empty() || userId.empty()) return false;
-    return store.Register(LogonTaskName(kProductName, userId), MakeLogonTask(exePath, userId));
+    const std::u16string name = LogonTaskName(kProductName, userId);
+    // Another copy's task under this user's name is not ours to replace.
+    if (const auto existing = store.Read(name); existing && !TaskStartsExe(existing->path, exePath)) return false;
+    return store.Register(name, MakeLogonTask(exePath, userId));
 }
 
 bool LogonTaskDisable(ITaskStore& store, const std::u16string& exePath, const std::u16string& userId) {

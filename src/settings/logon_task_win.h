@@ -31,7 +31,8 @@ std::u16string CurrentUserId();
 
 // This user's task, when it starts the given exe.
 bool LogonTaskOn(ITaskStore& store, const std::u16string& exePath, const std::u16string& userId);
-// Registers the task for this exe and user (replacing this user's task).
+// Registers the task for this exe and user; refused while this user's task
+// starts another copy.
 bool LogonTaskEnable(ITaskStore& store, const std::u16string& exePath, const std::u16string& userId);
 // Deletes this user's task only when it starts this exe; a task of another
 // copy stays. True when no task of this exe remains.

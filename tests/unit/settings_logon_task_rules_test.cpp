@@ -22,3 +22,12 @@ TEST(LogonTaskRules, NameDefinitionAndOwnership) {
     EXPECT_FALSE(TaskStartsExe(u"\"C:\\A\\Mnemora.exe\" -x", u"C:\\A\\Mnemora.exe"));
     EXPECT_FALSE(TaskStartsExe(u"", u""));
 }
+
+#include "mainwnd/logon_task_menu.h"
+
+TEST(LogonTaskMenu, OfferedWhenElevatedAfterASeparator) {
+    const TextSource text = [](int id) -> const char16_t* { return id == kTextLogonTask ? u"As admin" : nullptr; };
+    EXPECT_TRUE(LogonTaskMenuEntries(false, text).empty());
+    const std::vector<MenuEntry> want = {MenuSeparator(), MenuCommand(46300, u"As admin")};
+    EXPECT_EQ(LogonTaskMenuEntries(true, text), want);
+}

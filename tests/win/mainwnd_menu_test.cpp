@@ -174,8 +174,9 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     ASSERT_NE(program, nullptr) << Show(menu);
     // Paths popup, separator, the two mail items (never the hotkey item),
     // separator, update, uninstall, separator, exit; then the elevated
-    // restart only for a process without administrator rights.
-    const std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916};
+    // restart only for a process without administrator rights, and the
+    // logon task only for one with them (as under Wine).
+    const std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916, 0, 46300};
     EXPECT_EQ(Ids(*program), expected) << Show(menu);
     EXPECT_EQ(program->children[0].text, "Paths");
     EXPECT_EQ(program->children[2].text, "Recommend Mnemora ");
@@ -186,7 +187,7 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     EXPECT_EQ(program->children[0].children[1].text, "Mnemora.ini/..");
 }
 
-TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRights) {
+TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRightsAndTheLogonTaskWithThem) {
     UninstallRegistration registration;
     for (int admin : {1, 0}) {
         App().IsAdminCache = admin;
@@ -196,7 +197,9 @@ TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRights) {
         const std::vector<UINT> ids = Ids(*program);
         const std::vector<UINT> tail(ids.end() - 2, ids.end());
         if (admin) {
-            EXPECT_EQ(ids.back(), 32916u) << Show(menu);
+            EXPECT_EQ(tail, (std::vector<UINT>{0, 46300})) << Show(menu);
+            EXPECT_EQ(program->children.back().text, "Start with Windows as administrator");
+            EXPECT_EQ(ids[ids.size() - 3], 32916u) << Show(menu);
         } else {
             EXPECT_EQ(tail, (std::vector<UINT>{0, 33202})) << Show(menu);
             EXPECT_EQ(program->children.back().text, "Run in admin mode");

@@ -13,6 +13,8 @@
 
 #include "framework/wstr_win.h"
 #include "hwinfo/com_ref_win.h"
+#include "settings/ini_settings_win.h"
+#include "settings/logon_task_setting_win.h"
 #include "settings/logon_task_win.h"
 
 namespace {
@@ -75,6 +77,10 @@ TEST(LogonTask, OnAndOffTouchOnlyThisCopysTask) {
     EXPECT_TRUE(LogonTaskDisable(store, exe, user));
     EXPECT_EQ(store.deletes, 1);
     EXPECT_FALSE(LogonTaskEnable(store, exe, u""));
+    // Another copy's task is not replaced.
+    store.tasks[name] = MakeLogonTask(u"D:\\Portable\\Mnemora.exe", user);
+    EXPECT_FALSE(LogonTaskEnable(store, exe, user));
+    EXPECT_TRUE(TaskStartsExe(store.tasks[name].path, u"D:\\Portable\\Mnemora.exe"));
 }
 
 // What Wine's Task Scheduler keeps of the definition. Each field that did not
@@ -190,4 +196,36 @@ TEST(LogonTask, SystemSchedulerReadAndDeleteOfATaskWithoutPrincipal) {
         EXPECT_FALSE(store.Read(name).has_value());
     }
     CoUninitialize();
+}
+
+// The INI keeps what the scheduler holds after each toggle, in its own
+// section; a task of another copy is kept and the choice goes off.
+TEST(LogonTask, ToggleKeepsTheSchedulersStateInTheAutomationSection) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring ini = std::wstring(temp) + L"mnemora-logon-task-" + std::to_wstring(GetCurrentProcessId()) + L".ini";
+    HANDLE h = CreateFileW(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    WriteFile(h, "\xFF\xFE", 2, &n, nullptr);
+    CloseHandle(h);
+    const std::wstring before = CIniSettings::Path();
+    CIniSettings::SetPath(ini);
+    FakeTaskStore store;
+    const std::u16string exe = u"C:\\A\\Mnemora.exe", user = u"PC\\ann";
+    EXPECT_FALSE(LogonTaskChosen());
+    EXPECT_TRUE(ToggleLogonTask(store, exe, user));
+    EXPECT_TRUE(LogonTaskChosen());
+    EXPECT_EQ(GetPrivateProfileIntW(L"Automation", L"LogonTask", -1, ini.c_str()), 1);
+    EXPECT_FALSE(ToggleLogonTask(store, exe, user));
+    EXPECT_FALSE(LogonTaskChosen());
+    EXPECT_TRUE(store.tasks.empty());
+    // Another copy's task under this user's name: on is refused and that task stays.
+    const LogonTaskDefinition other = MakeLogonTask(u"D:\\B\\Mnemora.exe", user);
+    store.tasks[LogonTaskName(u"Mnemora", user)] = other;
+    EXPECT_FALSE(ToggleLogonTask(store, exe, user));
+    EXPECT_FALSE(LogonTaskChosen());
+    EXPECT_EQ(store.tasks.begin()->second, other);
+    CIniSettings::SetPath(before);
+    DeleteFileW(ini.c_str());
 }
