@@ -15,6 +15,7 @@
 #include "app/startup_mode.h"
 #include "autoupdate/handover_win.h"
 #include "cli/oneshot_win.h"
+#include "eventlog/event_log_win.h"
 #include "framework/dlg_base_win.h"
 #include "framework/system_library_win.h"
 #include "framework/theme_colors.h"
@@ -98,6 +99,8 @@ int RunOneShotProcess(const std::u16string& line) {
     App().DefaultLanguageIndex = DefaultLanguageIndexFromSystem();
     SetLangIndex(App().DefaultLanguageIndex);
     if (!LoadLangArchiveQuietly()) return 3;
+    // The Event Viewer finds the entries' text through the source's key.
+    RegisterEventSourceOf(Ws(OwnModulePath()));
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const int code = RunOneShot(line, SystemOneShotServices());
     if (SUCCEEDED(com)) CoUninitialize();

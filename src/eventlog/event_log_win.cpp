@@ -4,6 +4,7 @@
 
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
+#include "settings/reg_key_win.h"
 
 namespace {
 
@@ -45,6 +46,33 @@ std::u16string Text(int id) {
 }  // namespace
 
 void SetEventSinkForTest(IEventSink* sink) { g_testSink = sink; }
+
+bool RegisterEventSourceOf(const std::wstring& exePath) {
+    {
+        CRegKey existing;
+        if (existing.Open(HKEY_LOCAL_MACHINE, kEventSourceKey, KEY_QUERY_VALUE)) {
+            wchar_t file[MAX_PATH * 2] = {};
+            DWORD size = sizeof(file) - sizeof(wchar_t);
+            DWORD type = 0;
+            if (RegQueryValueExW(existing.Get(), L"EventMessageFile", nullptr, &type, reinterpret_cast<BYTE*>(file),
+                                 &size) == ERROR_SUCCESS &&
+                (type == REG_SZ || type == REG_EXPAND_SZ)) {
+                wchar_t expanded[MAX_PATH * 2] = {};
+                const DWORD n = ExpandEnvironmentStringsW(file, expanded, ARRAYSIZE(expanded));
+                if (n > 0 && n <= ARRAYSIZE(expanded) && GetFileAttributesW(expanded) != INVALID_FILE_ATTRIBUTES)
+                    return false;
+            }
+        }
+    }
+    CRegKey key;
+    if (!key.Create(HKEY_LOCAL_MACHINE, kEventSourceKey, KEY_SET_VALUE)) return false;
+    const DWORD types = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
+    const DWORD bytes = static_cast<DWORD>((exePath.size() + 1) * sizeof(wchar_t));
+    return RegSetValueExW(key.Get(), L"EventMessageFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(exePath.c_str()),
+                          bytes) == ERROR_SUCCESS &&
+           RegSetValueExW(key.Get(), L"TypesSupported", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&types),
+                          sizeof(types)) == ERROR_SUCCESS;
+}
 
 bool ReportToSystemLog(const EventRecord& record) {
     CEventSource source;

@@ -134,6 +134,9 @@ TEST_F(OneShot, EveryExitCode) {
         EXPECT_EQ(*r.exitCode, c.code) << "out:\n" << r.out << "\nerr:\n" << r.err;
         if (!c.outHas.empty()) EXPECT_TRUE(Has(r.out, c.outHas)) << r.out;
         if (!c.errHas.empty()) EXPECT_TRUE(Has(r.err, c.errHas)) << r.err;
+        else EXPECT_EQ(r.err, "");
+        // Wine says so on the standard error when a program without a display makes a window.
+        EXPECT_FALSE(Has(r.err, "no driver could be loaded")) << r.err;
         if (c.code == 2) {
             EXPECT_TRUE(Has(r.err, "Usage:")) << "bad arguments come with the usage text";
             EXPECT_EQ(r.out, "") << "nothing of a report after bad arguments";
@@ -159,6 +162,12 @@ TEST_F(OneShot, ReportForms) {
     EXPECT_TRUE(Has(json.out, "{\"name\":\"filecache\",\"status\":")) << json.out;
     EXPECT_TRUE(Has(json.out, "\"before\":{\"totalMB\":")) << json.out;
     EXPECT_TRUE(Has(json.out, "\"reboundMB\":null}\n")) << json.out;
+
+    // The rebound wait, once: 30 s.
+    const HeadlessRun rebound = Run(L"-clean:ws -json -wait-rebound");
+    ASSERT_EQ(rebound.exitCode, 0) << rebound.err;
+    EXPECT_FALSE(Has(rebound.out, "\"reboundMB\":null")) << rebound.out;
+    EXPECT_TRUE(Has(rebound.out, "\"reboundMB\":")) << rebound.out;
 
     const HeadlessRun file = Run(L"-clean:ws -json '-report:sub dir\\r.json'");
     CreateDirectoryW((folder_ + L"\\sub dir").c_str(), nullptr);

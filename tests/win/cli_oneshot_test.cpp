@@ -160,3 +160,44 @@ TEST(CleanEvents, MessageTableOfTheExeHasEveryId) {
     }
     FreeLibrary(m);
 }
+
+// The source's key: written when missing or stale, kept while it names an
+// existing copy. Run only when the prefix has no such key (a real
+// registration stays untouched); the key is removed again.
+TEST(CleanEvents, SourceKeyIsWrittenWhenMissingOrStaleOnly) {
+    HKEY probe = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kEventSourceKey, 0, KEY_READ, &probe) == ERROR_SUCCESS) {
+        RegCloseKey(probe);
+        GTEST_SKIP() << "the source is registered already";
+    }
+    struct Removal {
+        ~Removal() { RegDeleteKeyW(HKEY_LOCAL_MACHINE, kEventSourceKey); }
+    } removal;
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    auto value = [] {
+        wchar_t buf[MAX_PATH * 2] = {};
+        DWORD size = sizeof(buf) - sizeof(wchar_t);
+        RegGetValueW(HKEY_LOCAL_MACHINE, kEventSourceKey, L"EventMessageFile", RRF_RT_REG_SZ, nullptr, buf, &size);
+        return std::wstring(buf);
+    };
+    if (!RegisterEventSourceOf(self)) GTEST_SKIP() << "no rights to write under HKEY_LOCAL_MACHINE";
+    EXPECT_EQ(value(), self);
+    DWORD types = 0, size = sizeof(types);
+    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, kEventSourceKey, L"TypesSupported", RRF_RT_REG_DWORD, nullptr, &types,
+                           &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(types, 7u);
+    // Another existing copy's registration stays.
+    EXPECT_FALSE(RegisterEventSourceOf(L"C:\\elsewhere\\Mnemora.exe"));
+    EXPECT_EQ(value(), self);
+    // A registration whose file is gone is taken over.
+    const std::wstring gone = L"C:\\no such folder 7f3a\\Mnemora.exe";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kEventSourceKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    RegSetValueExW(key, L"EventMessageFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(gone.c_str()),
+                   static_cast<DWORD>((gone.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    EXPECT_TRUE(RegisterEventSourceOf(self));
+    EXPECT_EQ(value(), self);
+}
