@@ -53,11 +53,11 @@ protected:
     }
 
     // sh -c 'cd FOLDER && env -u DISPLAY -u WAYLAND_DISPLAY wine Mnemora.exe ARGS >out 2>err; echo $? >rc'
-    HeadlessRun Run(const std::wstring& args, DWORD timeoutMs = 120000) {
+    HeadlessRun Run(const std::wstring& args, const std::wstring& exeName = L"Mnemora.exe", DWORD timeoutMs = 120000) {
         const std::wstring tag = std::to_wstring(++runs_);
         const std::wstring out = folder_ + L"\\out" + tag, err = folder_ + L"\\err" + tag, rc = folder_ + L"\\rc" + tag;
         const std::wstring script = L"cd " + ShellQuoted(UnixPath(folder_)) + L" && " + ShellQuoted(env_) +
-                                    L" -u DISPLAY -u WAYLAND_DISPLAY " + ShellQuoted(wine_) + L" Mnemora.exe " + args +
+                                    L" -u DISPLAY -u WAYLAND_DISPLAY " + ShellQuoted(wine_) + L" " + ShellQuoted(exeName) + L" " + args +
                                     L" >" + ShellQuoted(UnixPath(out)) + L" 2>" + ShellQuoted(UnixPath(err)) +
                                     L"; echo $? >" + ShellQuoted(UnixPath(rc)) + L".part; mv " +
                                     ShellQuoted(UnixPath(rc)) + L".part " + ShellQuoted(UnixPath(rc));
@@ -200,6 +200,16 @@ TEST_F(OneShot, RunsBesideANormalInstanceWithoutTouchingIt) {
     EXPECT_TRUE(HoldsFor([&] { return !IsWindowVisible(main); }, 1000)) << "the running instance was brought up";
     Post(main, WM_SYSCOMMAND, kSysCmdExit, 0);
     EXPECT_TRUE(normal.WaitExit(kExitMs).has_value());
+}
+
+// A copy whose name selects the installer still only cleans: the one-shot
+// mode never starts an installer mode.
+TEST_F(OneShot, InstallerNamedCopyOnlyCleans) {
+    ASSERT_TRUE(CopyFileW(exe_.c_str(), (folder_ + L"\\Mnemora_Setup.exe").c_str(), FALSE));
+    const HeadlessRun r = Run(L"-clean:ws -json", L"Mnemora_Setup.exe");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"version\":", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
 }
 
 }  // namespace
