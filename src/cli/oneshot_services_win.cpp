@@ -2,14 +2,12 @@
 // clean of the reclaim code, its run-log text and the Application log.
 #include <windows.h>
 
-#include <optional>
-
 #include "app/app_state.h"
 #include "cli/oneshot_win.h"
 #include "eventlog/event_log_win.h"
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
-#include "reclaim/clean_options.h"
+#include "mainwnd/clean_command_win.h"
 #include "reclaim/clean_rebound.h"
 #include "reclaim/clean_report_text.h"
 #include "reclaim/clean_run_win.h"
@@ -18,29 +16,16 @@
 
 namespace {
 
-// The raw value, absent when the key is missing.
-std::optional<std::u16string> ReadCleanValue(const char16_t* key) {
-    static constexpr wchar_t kMissing[] = L"\x01missing\x01";
-    wchar_t buf[1024];
-    wcscpy(buf, kMissing);
-    CIniSettings::ReadString(W(kIniSectionClean), W(key), buf, ARRAYSIZE(buf));
-    if (wcscmp(buf, kMissing) == 0) return std::nullopt;
-    return Us(buf);
-}
+struct CleanChoice {
+    AreaMask areas = 0;
+    CleanOptions options;
+};
 
-std::optional<std::u16string_view> View(const std::optional<std::u16string>& s) {
-    if (!s) return std::nullopt;
-    return std::u16string_view(*s);
-}
-
-CleanOptions ReadOptions() {
-    CleanOptions o;
-    if (auto v = ReadCleanValue(kKeyCleanExclude)) o.excludedNames = ParseExclusionList(*v);
-    o.batchSize = ParseBoundedCount(View(ReadCleanValue(kKeyCleanBatchSize)), 1, kMaxBatchSize, kDefaultBatchSize);
-    o.batchPauseMs =
-        ParseBoundedCount(View(ReadCleanValue(kKeyCleanBatchPause)), 0, kMaxBatchPauseMs, kDefaultBatchPauseMs);
-    // No window of ours is in front: the foreground program is the user's.
-    return o;
+// "[Clean]" read the way the window reads it.
+CleanChoice ChoiceInSettings() {
+    CCleanCommand command;
+    command.Load();
+    return {command.Areas(), command.Options()};
 }
 
 uint64_t AvailableNow() {
@@ -59,12 +44,9 @@ OneShotServices SystemOneShotServices() {
         CIniSettings::Init();
         SetLangIndex(CIniSettings::ReadProgramInt(W(kKeyLanguage), LangIndex()));
     };
-    s.chosenAreas = [] {
-        const auto v = ReadCleanValue(kKeyCleanAreas);
-        return ParseAreaList(View(v));
-    };
+    s.chosenAreas = [] { return ChoiceInSettings().areas; };
     s.clean = [](AreaMask areas, bool waitRebound) {
-        CleanReport report = RunClean(areas, ReadOptions());
+        CleanReport report = RunClean(areas, ChoiceInSettings().options);
         if (waitRebound) {
             Sleep(kReboundDelayMs);
             if (auto back = ReboundBytes(report, AvailableNow())) report.reboundBytes = *back;

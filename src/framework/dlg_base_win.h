@@ -77,6 +77,10 @@ public:
     virtual void ShowTrayMenu();
     // Builds and returns the application menu.
     virtual HMENU BuildMenu();
+    // Called once the notification-area menu is built, so a derived dialog
+    // can append items after the framework's; program is the borrowed
+    // Program popup (may be null).
+    virtual void ExtendTrayMenu(HMENU tray, HMENU program);
     // The framework's texts, the title, the command bar and the bar layout.
     virtual void ApplyTexts();
     // Destroys the window, sleeps 100 ms and posts the quit message (code 0); the flag has no effect.

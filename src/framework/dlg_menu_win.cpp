@@ -111,6 +111,8 @@ HMENU CDlgBase::BuildMenu() {
     return menu;
 }
 
+void CDlgBase::ExtendTrayMenu(HMENU, HMENU) {}
+
 void CDlgBase::ShowTrayMenu() {
     // 1.
     SetActiveWindow(window);
@@ -120,6 +122,7 @@ void CDlgBase::ShowTrayMenu() {
     HMENU program = bar ? GetSubMenu(bar, 0) : nullptr;
     HMENU popup = CTrayIcon::BuildTrayMenu(program);
     if (!popup) return;
+    ExtendTrayMenu(popup, program);
     // 3.
     ApplyMenuBackground(popup);
     POINT pt{};

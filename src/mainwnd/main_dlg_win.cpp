@@ -74,6 +74,7 @@ RunState CMainDlg::CurrentRunState() const {
 }
 
 bool CMainDlg::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (cleanCommand.Route(window, msg, wParam, lParam, Worker.IsRunning(), result)) return true;
     switch (msg) {
     case WM_COMMAND:
         if (wParam == static_cast<WPARAM>(kIdStart)) {
@@ -196,6 +197,8 @@ HMENU CMainDlg::BuildMenu() {
     // 2.
     if (HMENU program = GetSubMenu(menu, 0)) {
         AppendEntries(program, ProgramMenuTail(IsAdminHklm(), LangText));
+        cleanCommand.Load();
+        cleanCommand.AppendToProgramMenu(program);
         AppendEntries(program, LogonTaskMenuEntries(IsAdminHklm(), LangText));
         if (IsAdminHklm() && LogonTaskChosen()) CheckMenuItem(program, kCmdLogonTask, MF_BYCOMMAND | MF_CHECKED);
     }
@@ -206,6 +209,8 @@ HMENU CMainDlg::BuildMenu() {
     // 4.
     return menu;
 }
+
+void CMainDlg::ExtendTrayMenu(HMENU tray, HMENU program) { cleanCommand.AppendToTrayMenu(tray, program); }
 
 void CMainDlg::ApplyTexts() {
     // 1.
@@ -251,7 +256,11 @@ void CMainDlg::ToggleAlwaysOnTop() {
     CIniSettings::WriteProgramString(W(kKeyTopmost), alwaysOnTop ? L"1" : L"0");
 }
 
-bool CMainDlg::StartOrCancelPass() { return Worker.StartOrCancelPass(); }
+bool CMainDlg::StartOrCancelPass() {
+    // A pass cannot start while a clean runs (a running pass can still be cancelled).
+    if (cleanCommand.Busy() && !Worker.IsRunning()) return false;
+    return Worker.StartOrCancelPass();
+}
 
 void CMainDlg::TogglePause() { Worker.TogglePause(); }
 

@@ -8,6 +8,7 @@
 #include "engine/pass_worker_win.h"
 #include "framework/dlg_base_win.h"
 #include "framework/gdi_win.h"
+#include "mainwnd/clean_command_win.h"
 #include "mainwnd/main_dlg_factory_win.h"
 #include "mainwnd/main_pass_view_win.h"
 #include "mainwnd/memory_view_win.h"
@@ -26,6 +27,7 @@ public:
     bool RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void ExtendProgramMenu(HMENU popup) override;
     HMENU BuildMenu() override;
+    void ExtendTrayMenu(HMENU tray, HMENU program) override;
     void ApplyTexts() override;
     void OnTimer(UINT_PTR id) override;
 
@@ -53,6 +55,8 @@ private:
     CMemoryInfo memoryInfo;
     CMainPassView passView;  // what the worker changes on screen; outlives it
     CPassWorker Worker;
+    // "Clean memory now" (command 46000) and its areas; never overlaps a pass.
+    CCleanCommand cleanCommand;
 
     CGdiObject<HFONT> boldFont;  // status line and log pane
 };

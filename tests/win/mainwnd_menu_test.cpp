@@ -13,6 +13,7 @@
 #include "app/app_state.h"
 #include "engine_win_test_util.h"
 #include "mainwnd/main_dlg_win.h"
+#include "settings/admin_test_win.h"
 
 using namespace engine_test;
 
@@ -174,10 +175,17 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     ASSERT_NE(program, nullptr) << Show(menu);
     // Paths popup, separator, the two mail items (never the hotkey item),
     // separator, update, uninstall, separator, exit; then the elevated
-    // restart only for a process without administrator rights, and the
-    // logon task only for one with them (as under Wine).
-    const std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916, 0, 46300};
+    // restart only for a process without administrator rights; then the
+    // clean's separator, command and areas popup, and the logon task for a
+    // process with them.
+    std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916};
+    if (!IsAdminHklm()) expected.insert(expected.end(), {0, 33202});
+    expected.insert(expected.end(), {0, 46000, 0 /*Memory areas*/});
+    if (IsAdminHklm()) expected.insert(expected.end(), {0, 46300});
     EXPECT_EQ(Ids(*program), expected) << Show(menu);
+    const Item& areas = program->children[program->children.size() - (IsAdminHklm() ? 3 : 1)];
+    EXPECT_EQ(areas.text, "Memory areas");
+    EXPECT_EQ(areas.children.size(), static_cast<size_t>(kAreaCount) + 2);
     EXPECT_EQ(program->children[0].text, "Paths");
     EXPECT_EQ(program->children[2].text, "Recommend Mnemora ");
     EXPECT_EQ(program->children[3].text, "Send Mnemora via e-mail");
@@ -194,15 +202,23 @@ TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRightsAndTheL
         const std::vector<Item> menu = Build();
         const Item* program = Popup(menu, "Program");
         ASSERT_NE(program, nullptr) << Show(menu);
-        const std::vector<UINT> ids = Ids(*program);
+        // The logon task (with administrator rights) closes the popup, the
+        // clean's three items come before it; what precedes them is the spec's.
+        std::vector<UINT> ids = Ids(*program);
+        ASSERT_GE(ids.size(), 7u) << Show(menu);
+        if (admin) {
+            EXPECT_EQ(std::vector<UINT>(ids.end() - 2, ids.end()), (std::vector<UINT>{0, 46300})) << Show(menu);
+            EXPECT_EQ(program->children.back().text, "Start with Windows as administrator");
+            ids.resize(ids.size() - 2);
+        }
+        EXPECT_EQ(std::vector<UINT>(ids.end() - 3, ids.end()), (std::vector<UINT>{0, 46000, 0})) << Show(menu);
+        ids.resize(ids.size() - 3);
         const std::vector<UINT> tail(ids.end() - 2, ids.end());
         if (admin) {
-            EXPECT_EQ(tail, (std::vector<UINT>{0, 46300})) << Show(menu);
-            EXPECT_EQ(program->children.back().text, "Start with Windows as administrator");
-            EXPECT_EQ(ids[ids.size() - 3], 32916u) << Show(menu);
+            EXPECT_EQ(ids.back(), 32916u) << Show(menu);
         } else {
             EXPECT_EQ(tail, (std::vector<UINT>{0, 33202})) << Show(menu);
-            EXPECT_EQ(program->children.back().text, "Run in admin mode");
+            EXPECT_EQ(program->children[program->children.size() - 4].text, "Run in admin mode");
         }
     }
 }
