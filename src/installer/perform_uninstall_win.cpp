@@ -96,8 +96,7 @@ bool PerformUninstall(HWND dialog, const std::wstring& folder) {
         if (allUsers != 0) DisableAutostartOf(product, exe, true);
     }
     // This user's logon task, too, only while it starts the installed program.
-    CSystemTaskStore tasks;
-    LogonTaskDisable(tasks, Us(exe), CurrentUserId());
+    LogonTaskDisable(TaskStore(), Us(exe), CurrentUserId());
     return true;
 }
 

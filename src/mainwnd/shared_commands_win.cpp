@@ -122,8 +122,7 @@ bool RunAutoupdate(CDlgBase& d, const SharedCommand&, WPARAM) {
 }
 // The menu is rebuilt so its check mark follows the scheduler.
 bool RunLogonTask(CDlgBase& d, const SharedCommand&, WPARAM) {
-    CSystemTaskStore store;
-    ToggleLogonTask(store, Us(ExePath()), CurrentUserId());
+    ToggleLogonTask(TaskStore(), Us(ExePath()), CurrentUserId());
     d.ApplyTexts();
     return true;
 }

@@ -216,6 +216,17 @@ bool CSystemTaskStore::Delete(const std::u16string& name) {
     return SUCCEEDED(folder->DeleteTask(nameB.Get(), 0));
 }
 
+namespace {
+ITaskStore* g_testStore = nullptr;
+}  // namespace
+
+ITaskStore& TaskStore() {
+    static CSystemTaskStore system;
+    return g_testStore ? *g_testStore : system;
+}
+
+void SetTaskStoreForTest(ITaskStore* store) { g_testStore = store; }
+
 std::u16string CurrentUserId() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};

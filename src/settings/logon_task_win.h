@@ -26,6 +26,11 @@ public:
     static const char* FailedStep();
 };
 
+// The store the program uses: the system's unless a test put its own here
+// (nullptr puts the system's back).
+ITaskStore& TaskStore();
+void SetTaskStoreForTest(ITaskStore* store);
+
 // "DOMAIN\user" of the process token; empty when it cannot be read.
 std::u16string CurrentUserId();
 
