@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
             Write(lz, it->path().filename().string(), bytes);
     }
 
-    // --- command lines: name length, then UTF-16 name and line.
+    // --- command lines: name length, then UTF-16 name and line (the one-shot tokens too).
     const fs::path cmd = out / "cmdline_fuzz";
     struct Line {
         const char* file;
@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
         {"autoupdate_service", u"Mnemora.exe", u"AutoupdateService_2020"},
         {"update_handover", u"Mnemora_autoupdate.exe", u"Path=\"C:\\x\" Version=1.07"},
         {"setup_name", u"Mnemora_Setup.exe", u"\"unbalanced -ini:x y"},
+        {"oneshot_clean", u"Mnemora.exe", u"-clean:ws,standby0 -json \"-report:C:\\My Logs\\r.json\" -ini:m.ini"},
+        {"oneshot_bad", u"Mnemora_Setup.exe", u"-CLEAN:all,bogus -wait-rebound -report -help -?install"},
+        {"oneshot_help", u"Mnemora.exe", u"-bg -Help"},
     };
     for (const Line& l : lines) {
         Bytes b{static_cast<uint8_t>(l.exe.size())};

@@ -21,10 +21,13 @@ fi
 rm -rf "$build/e2e-work"
 # The program's traces in the shared prefix: its Run value, its INI in the
 # application-data folder (where a copy without an INI beside it keeps its
-# settings), shortcuts. Removed before the run (an earlier one may have been
+# settings), shortcuts, the event source. Removed before the run (an earlier one may have been
 # interrupted) and after it.
 remove_traces() {
   "$MN_WINE" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Mnemora /f \
+    >/dev/null 2>&1 9>&- || true
+  # The event source a one-shot clean registers (its exe is a copy in the work folder).
+  "$MN_WINE" reg delete 'HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Mnemora' /f \
     >/dev/null 2>&1 9>&- || true
   local user
   for user in "$WINEPREFIX"/drive_c/users/*/; do
@@ -44,6 +47,10 @@ if [ ! -d "$locales/de_DE.UTF-8" ] && command -v localedef >/dev/null; then
 fi
 if [ -d "$locales/de_DE.UTF-8" ] && command -v env >/dev/null; then
   export MNEMORA_E2E_LOCPATH=$locales MNEMORA_E2E_WINE=$MN_WINE MNEMORA_E2E_ENV=$(command -v env)
+fi
+# The one-shot tests start the exe from the Unix shell without any display.
+if command -v env >/dev/null && command -v sh >/dev/null; then
+  export MNEMORA_E2E_WINE=$MN_WINE MNEMORA_E2E_ENV=$(command -v env) MNEMORA_E2E_SH=$(command -v sh)
 fi
 
 mn_run_wait "$here/wine-run.sh" "$@"

@@ -7,6 +7,7 @@
 #include "framework/wstr_win.h"
 #include "installer/run_value_read_win.h"
 #include "settings/autostart_win.h"
+#include "settings/logon_task_setting_win.h"
 #include "installer/install_env_win.h"
 #include "installer/install_files_win.h"
 #include "installer/install_rules.h"
@@ -115,7 +116,10 @@ InstallOutcome PerformInstall(HWND owner, const InstallRequest& req) {
     WriteText(kKeyUninstallShortcut, uninstallLink);
     CreateShortcut(exe, uninstallLink, folder, Ws(kUninstallSwitch), 0);
 
-    if (req.autostart) AutostartWrite(product, Ws(RunValueData(l.exe)), false);
+    // Installed as administrator, the logon task starts the copy elevated
+    // without a prompt; the Run value otherwise, and when the scheduler refuses.
+    const bool logonTask = req.autostart && env.IsAdminHkcr() && LogonTaskEnable(TaskStore(), l.exe, CurrentUserId());
+    if (req.autostart && !logonTask) AutostartWrite(product, Ws(RunValueData(l.exe)), false);
 
     if (!req.portable) {
         CreateAllDirectories(Ws(l.programsFolder));
@@ -151,6 +155,7 @@ InstallOutcome PerformInstall(HWND owner, const InstallRequest& req) {
     EnsureUtf16Ini(settings);
     CIniSettings::SetPath(settings);
     writeRecordKeys();
+    if (logonTask) CIniSettings::WriteInt(kIniSectionAutomation, kKeyLogonTask, 1);
     WriteText(kKeyInstallTime, InstallTime());
     WriteNumber(kKeyLanguage, LangIndex());
 

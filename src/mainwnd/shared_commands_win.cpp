@@ -20,6 +20,7 @@
 #include "mainwnd/shared_command_table.h"
 #include "mainwnd/web_pages.h"
 #include "settings/autostart_win.h"
+#include "settings/logon_task_setting_win.h"
 #include "settings/ini_settings_win.h"
 
 namespace {
@@ -119,6 +120,12 @@ bool RunAutoupdate(CDlgBase& d, const SharedCommand&, WPARAM) {
     StartAutoupdate(d.Window());
     return true;
 }
+// The menu is rebuilt so its check mark follows the scheduler.
+bool RunLogonTask(CDlgBase& d, const SharedCommand&, WPARAM) {
+    ToggleLogonTask(TaskStore(), Us(ExePath()), CurrentUserId());
+    d.ApplyTexts();
+    return true;
+}
 
 struct ActionRow {
     SharedAction action;
@@ -144,6 +151,7 @@ constexpr ActionRow kActions[] = {
     {SharedAction::UninstallRegistered, RunUninstallRegistered},
     {SharedAction::Uninstall, RunUninstall},
     {SharedAction::Autoupdate, RunAutoupdate},
+    {SharedAction::LogonTask, RunLogonTask},
 };
 
 }  // namespace

@@ -100,6 +100,14 @@ std::vector<std::wstring> Lines(const std::wstring& text) {
     return out;
 }
 
+// What the program's administrator test asks, from this side.
+bool MayWriteMachineKeys() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 class CleanE2E : public ::testing::TestWithParam<int> {
@@ -153,10 +161,12 @@ TEST_P(CleanE2E, TheCommandFromTheMenuWritesARowPerChosenArea) {
     ASSERT_NE(Launch("[Program]\r\nlng=" + std::to_string(lang) + "\r\n[Clean]\r\nAreas=ws,standby,registry\r\n"),
               nullptr);
 
-    // The last item of the Program menu is "Memory areas"; a picture of it open.
+    // The last item of the Program menu is "Memory areas" (above "Start with
+    // Windows as administrator" in an elevated program); a picture of it open.
     HWND menu = OpenProgramMenu(lang);
     ASSERT_NE(menu, nullptr);
     Key(menu, VK_END);
+    if (MayWriteMachineKeys()) Key(menu, VK_UP);
     Sleep(200);
     Screenshot(menu, Widen("clean_program_menu_" + tag));
     Key(menu, VK_RIGHT);
@@ -181,6 +191,7 @@ TEST_P(CleanE2E, TheCommandFromTheMenuWritesARowPerChosenArea) {
     menu = OpenProgramMenu(lang);
     ASSERT_NE(menu, nullptr);
     Key(menu, VK_END);
+    if (MayWriteMachineKeys()) Key(menu, VK_UP);
     Key(menu, VK_UP);
     Key(menu, VK_RETURN);
     ASSERT_TRUE(MenusClosed());

@@ -176,13 +176,16 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     // Paths popup, separator, the two mail items (never the hotkey item),
     // separator, update, uninstall, separator, exit; then the elevated
     // restart only for a process without administrator rights; then the
-    // clean's separator, command and areas popup.
+    // clean's separator, command and areas popup, and the logon task for a
+    // process with them.
     std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916};
     if (!IsAdminHklm()) expected.insert(expected.end(), {0, 33202});
     expected.insert(expected.end(), {0, 46000, 0 /*Memory areas*/});
+    if (IsAdminHklm()) expected.insert(expected.end(), {0, 46300});
     EXPECT_EQ(Ids(*program), expected) << Show(menu);
-    EXPECT_EQ(program->children.back().text, "Memory areas");
-    EXPECT_EQ(program->children.back().children.size(), static_cast<size_t>(kAreaCount) + 2);
+    const Item& areas = program->children[program->children.size() - (IsAdminHklm() ? 3 : 1)];
+    EXPECT_EQ(areas.text, "Memory areas");
+    EXPECT_EQ(areas.children.size(), static_cast<size_t>(kAreaCount) + 2);
     EXPECT_EQ(program->children[0].text, "Paths");
     EXPECT_EQ(program->children[2].text, "Recommend Mnemora ");
     EXPECT_EQ(program->children[3].text, "Send Mnemora via e-mail");
@@ -192,16 +195,22 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     EXPECT_EQ(program->children[0].children[1].text, "Mnemora.ini/..");
 }
 
-TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRights) {
+TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRightsAndTheLogonTaskWithThem) {
     UninstallRegistration registration;
     for (int admin : {1, 0}) {
         App().IsAdminCache = admin;
         const std::vector<Item> menu = Build();
         const Item* program = Popup(menu, "Program");
         ASSERT_NE(program, nullptr) << Show(menu);
-        // The clean's three items close the popup; what precedes them is the spec's.
+        // The logon task (with administrator rights) closes the popup, the
+        // clean's three items come before it; what precedes them is the spec's.
         std::vector<UINT> ids = Ids(*program);
-        ASSERT_GE(ids.size(), 5u) << Show(menu);
+        ASSERT_GE(ids.size(), 7u) << Show(menu);
+        if (admin) {
+            EXPECT_EQ(std::vector<UINT>(ids.end() - 2, ids.end()), (std::vector<UINT>{0, 46300})) << Show(menu);
+            EXPECT_EQ(program->children.back().text, "Start with Windows as administrator");
+            ids.resize(ids.size() - 2);
+        }
         EXPECT_EQ(std::vector<UINT>(ids.end() - 3, ids.end()), (std::vector<UINT>{0, 46000, 0})) << Show(menu);
         ids.resize(ids.size() - 3);
         const std::vector<UINT> tail(ids.end() - 2, ids.end());
