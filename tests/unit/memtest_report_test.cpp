@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "memtest/memtest_fault.h"
+#include "memtest/memtest_report.h"
+
+namespace {
+MemTestResult Clean(unsigned requested, unsigned done) {
+    MemTestResult r;
+    r.passesRequested = requested;
+    r.passesDone = done;
+    r.patterns = MemTestSetPatterns(MemTestSet::Quick);
+    return r;
+}
+}  // namespace
+
+// Only a locked, complete, error-free run is a pass; everything else says why
+// and exits with memtester's bits.
+TEST(MemTestReport, VerdictAndExitCode) {
+    const MemTestArea locked{1 << 20, 1 << 20, true}, unlocked{1 << 20, 1 << 20, false}, none{1 << 20, 0, false};
+    MemTestResult cancelled = Clean(3, 1);
+    cancelled.cancelled = true;
+    MemTestResult stuck = Clean(1, 1), other = Clean(1, 1), both = Clean(1, 1);
+    stuck.errorCount = 1;
+    stuck.perPattern[static_cast<size_t>(MemPattern::StuckAddress)].errors = 1;
+    other.errorCount = 2;
+    other.perPattern[static_cast<size_t>(MemPattern::WalkingOnes)].errors = 2;
+    both.errorCount = 2;
+    both.perPattern[static_cast<size_t>(MemPattern::StuckAddress)].errors = 1;
+    both.perPattern[static_cast<size_t>(MemPattern::RandomValue)].errors = 1;
+    struct Case {
+        const char* name;
+        MemTestArea area;
+        MemTestResult r;
+        MemVerdict verdict;
+        int exit;
+    };
+    const Case cases[] = {
+        {"clean and locked", locked, Clean(2, 2), MemVerdict::Passed, 0},
+        {"until stopped, one pass done", locked, Clean(0, 1), MemVerdict::Passed, 0},
+        {"clean but not locked", unlocked, Clean(1, 1), MemVerdict::NotLocked, 1},
+        {"cancelled", locked, cancelled, MemVerdict::Cancelled, 1},
+        {"no pass completed", locked, Clean(0, 0), MemVerdict::Cancelled, 1},
+        {"not allocated", none, Clean(1, 0), MemVerdict::NotAllocated, 1},
+        {"stuck address errors", locked, stuck, MemVerdict::Failed, 2},
+        {"other errors, unlocked", unlocked, other, MemVerdict::Failed, 5},
+        {"both kinds", locked, both, MemVerdict::Failed, 6},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MemTestVerdictOf(c.area, c.r), c.verdict) << c.name;
+        EXPECT_EQ(MemTestExitCode(c.area, c.r), c.exit) << c.name;
+    }
+}
+
+// A real failing run: the text names the seed, the lock state and each error
+// with its offset, words, bits, pattern, pass and thread.
+TEST(MemTestReport, TextNamesEverythingNeededToReplay) {
+    std::vector<uint64_t> area(4096);
+    CMemFaultPlan plan;
+    plan.Stick(1001, 5, false);
+    MemTestConfig cfg;
+    cfg.patterns = {MemPattern::SolidBits};
+    cfg.threads = 2;
+    cfg.seed = 0xABCDEF;
+    cfg.sliceBytes = 4096;
+    cfg.faults = &plan;
+    CMemTestControl control;
+    const MemTestResult r = RunMemTest(area.data(), area.size(), cfg, control);
+    ASSERT_EQ(r.errorCount, 32u);
+    const std::u16string text = MemTestReportText({8 << 20, area.size() * 8, false}, cfg, r, nullptr);
+    for (const char16_t* part : {u"Errors found: 32", u"NOT LOCKED", u"Seed: 0x0000000000abcdef",
+                                 u"could not be locked", u"Solid Bits            32",
+                                 u"0x0000000000001f48  0xffffffffffffffff  0xffffffffffffffdf  0x0000000000000020  Solid Bits  1  0  "})
+        EXPECT_NE(text.find(part), std::u16string::npos) << std::string(part, part + std::char_traits<char16_t>::length(part));
+}
