@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "memtest/memtest_fault.h"
+#include "memtest/memory_claim.h"
 #include "memtest/memtest_report.h"
+#include "memtest/memtest_size.h"
 
 namespace {
 MemTestResult Clean(unsigned requested, unsigned done) {
@@ -71,4 +73,38 @@ TEST(MemTestReport, TextNamesEverythingNeededToReplay) {
                                  u"could not be locked", u"Solid Bits            32",
                                  u"0x0000000000001f48  0xffffffffffffffff  0xffffffffffffffdf  0x0000000000000020  Solid Bits  1  0  "})
         EXPECT_NE(text.find(part), std::u16string::npos) << std::string(part, part + std::char_traits<char16_t>::length(part));
+}
+
+TEST(MemTestSize, DefaultMaximumAndClamp) {
+    constexpr uint64_t G = uint64_t{1} << 30, M = uint64_t{1} << 20;
+    struct Case {
+        const char* name;
+        MemTestRoom room;
+        uint64_t requested, defaultMB, maxMB, clamped;
+    };
+    const Case cases[] = {
+        {"plenty", {16 * G, 32 * G}, 0, 15 * 1024, 16 * 1024 - 256, 15 * 1024},
+        {"request above the maximum", {16 * G, 32 * G}, 20000, 15 * 1024, 16 * 1024 - 256, 16 * 1024 - 256},
+        {"commit nearly exhausted", {16 * G, 2 * G}, 0, 1536, 1536, 1536},
+        {"less than 1 GB available", {800 * M, 32 * G}, 0, 0, 544, 1},
+        {"no room at all", {200 * M, 32 * G}, 100, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MemTestDefaultMB(c.room), c.defaultMB) << c.name;
+        EXPECT_EQ(MemTestMaxMB(c.room), c.maxMB) << c.name;
+        EXPECT_EQ(MemTestClampMB(c.requested, c.room), c.clamped) << c.name;
+    }
+}
+
+TEST(MemoryClaim, PassAndTestExcludeEachOther) {
+    ASSERT_EQ(MemoryHolder(), MemoryUser::None);
+    EXPECT_TRUE(ClaimMemory(MemoryUser::Test));
+    EXPECT_FALSE(ClaimMemory(MemoryUser::Pass));
+    ReleaseMemory(MemoryUser::Pass);  // not the holder: no effect
+    EXPECT_EQ(MemoryHolder(), MemoryUser::Test);
+    ReleaseMemory(MemoryUser::Test);
+    EXPECT_TRUE(ClaimMemory(MemoryUser::Pass));
+    EXPECT_FALSE(ClaimMemory(MemoryUser::Test));
+    ReleaseMemory(MemoryUser::Pass);
+    EXPECT_EQ(MemoryHolder(), MemoryUser::None);
 }
