@@ -19,6 +19,7 @@
 #include "mainwnd/main_dlg_win.h"
 #include "mainwnd/shared_command_table.h"
 #include "mainwnd/web_pages.h"
+#include "memtest/memtest_dlg_win.h"
 #include "settings/autostart_win.h"
 #include "settings/ini_settings_win.h"
 
@@ -120,6 +121,11 @@ bool RunAutoupdate(CDlgBase& d, const SharedCommand&, WPARAM) {
     return true;
 }
 
+bool RunTestMemory(CDlgBase& d, const SharedCommand&, WPARAM) {
+    ShowMemTestDialog(d.Window(), d.ZoomLevel());
+    return true;
+}
+
 struct ActionRow {
     SharedAction action;
     Action run;
@@ -144,6 +150,7 @@ constexpr ActionRow kActions[] = {
     {SharedAction::UninstallRegistered, RunUninstallRegistered},
     {SharedAction::Uninstall, RunUninstall},
     {SharedAction::Autoupdate, RunAutoupdate},
+    {SharedAction::TestMemory, RunTestMemory},
 };
 
 }  // namespace
