@@ -173,9 +173,10 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     const Item* program = Popup(menu, "Program");
     ASSERT_NE(program, nullptr) << Show(menu);
     // Paths popup, separator, the two mail items (never the hotkey item),
-    // separator, update, uninstall, separator, exit; then the elevated
-    // restart only for a process without administrator rights.
-    const std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916};
+    // separator, update, uninstall, separator, exit; then a separator, the
+    // elevated restart only for a process without administrator rights (the
+    // test process has them), and the memory test.
+    const std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916, 0, 46200};
     EXPECT_EQ(Ids(*program), expected) << Show(menu);
     EXPECT_EQ(program->children[0].text, "Paths");
     EXPECT_EQ(program->children[2].text, "Recommend Mnemora ");
@@ -194,13 +195,14 @@ TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRights) {
         const Item* program = Popup(menu, "Program");
         ASSERT_NE(program, nullptr) << Show(menu);
         const std::vector<UINT> ids = Ids(*program);
-        const std::vector<UINT> tail(ids.end() - 2, ids.end());
+        const std::vector<UINT> tail(ids.end() - 3, ids.end());
         if (admin) {
-            EXPECT_EQ(ids.back(), 32916u) << Show(menu);
+            EXPECT_EQ(tail, (std::vector<UINT>{32916, 0, 46200})) << Show(menu);
         } else {
-            EXPECT_EQ(tail, (std::vector<UINT>{0, 33202})) << Show(menu);
-            EXPECT_EQ(program->children.back().text, "Run in admin mode");
+            EXPECT_EQ(tail, (std::vector<UINT>{0, 33202, 46200})) << Show(menu);
+            EXPECT_EQ(program->children[program->children.size() - 2].text, "Run in admin mode");
         }
+        EXPECT_EQ(program->children.back().text, "Test memory...");
     }
 }
 
