@@ -71,11 +71,20 @@ add_custom_command(
 add_custom_target(langarc DEPENDS ${MNEMORA_GEN}/langarc.bin)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/Mnemora.rc ${CMAKE_SOURCE_DIR}/resources/langarc.rc
   PROPERTIES OBJECT_DEPENDS ${MNEMORA_GEN}/langarc.bin)
+# The Application log's message table: windmc makes events.rc and its .bin from the .mc.
+string(REGEX REPLACE "windres$" "windmc" MNEMORA_WINDMC "${CMAKE_RC_COMPILER}")
+add_custom_command(
+  OUTPUT ${MNEMORA_GEN}/events.rc ${MNEMORA_GEN}/MSG00409.bin
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MNEMORA_GEN}
+  COMMAND ${MNEMORA_WINDMC} -r ${MNEMORA_GEN} -h ${MNEMORA_GEN} ${CMAKE_SOURCE_DIR}/resources/events.mc
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/events.mc
+  COMMENT "Compiling the event messages")
+add_custom_target(eventmsgs DEPENDS ${MNEMORA_GEN}/events.rc)
 file(GLOB MNEMORA_ART CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/art/* ${CMAKE_SOURCE_DIR}/resources/icons/*)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/art.rc PROPERTIES OBJECT_DEPENDS "${MNEMORA_ART}")
 # The resource compiler reports no included files, so name the ones Mnemora.rc includes here.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/Mnemora.rc
-  PROPERTIES OBJECT_DEPENDS "${MNEMORA_GEN}/langarc.bin;${MNEMORA_ART};${CMAKE_SOURCE_DIR}/resources/art.rc;${CMAKE_SOURCE_DIR}/resources/main_dialog.rc;${CMAKE_SOURCE_DIR}/resources/memtest_dialog.rc;${CMAKE_SOURCE_DIR}/resources/installer.rc;${CMAKE_SOURCE_DIR}/resources/resource.h")
+  PROPERTIES OBJECT_DEPENDS "${MNEMORA_GEN}/langarc.bin;${MNEMORA_GEN}/events.rc;${MNEMORA_GEN}/MSG00409.bin;${MNEMORA_ART};${CMAKE_SOURCE_DIR}/resources/art.rc;${CMAKE_SOURCE_DIR}/resources/main_dialog.rc;${CMAKE_SOURCE_DIR}/resources/memtest_dialog.rc;${CMAKE_SOURCE_DIR}/resources/installer.rc;${CMAKE_SOURCE_DIR}/resources/resource.h")
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${MNEMORA_GEN} -I${CMAKE_SOURCE_DIR}/resources -I${CMAKE_SOURCE_DIR}/src")
 
 add_library(mnemora_core STATIC ${MNEMORA_CORE_SRC})
@@ -91,7 +100,7 @@ target_link_libraries(mnemora_shell PUBLIC mnemora_core ${MNEMORA_WIN_LIBS})
 add_executable(Mnemora WIN32 ${MNEMORA_ENTRY_SRC} ${MNEMORA_UPDATE_KEYS_SRC} ${CMAKE_SOURCE_DIR}/resources/Mnemora.rc)
 target_link_libraries(Mnemora PRIVATE mnemora_shell)
 target_link_options(Mnemora PRIVATE -municode -static)
-add_dependencies(Mnemora langarc)
+add_dependencies(Mnemora langarc eventmsgs)
 set_target_properties(Mnemora PROPERTIES OUTPUT_NAME Mnemora RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # Test variant for the end-to-end tests: the same program, but it accepts
@@ -100,7 +109,7 @@ add_executable(Mnemora_testkey WIN32 ${MNEMORA_ENTRY_SRC} ${MNEMORA_UPDATE_KEYS_
 target_compile_definitions(Mnemora_testkey PRIVATE MNEMORA_TEST_UPDATE_KEY)
 target_link_libraries(Mnemora_testkey PRIVATE mnemora_shell)
 target_link_options(Mnemora_testkey PRIVATE -municode -static)
-add_dependencies(Mnemora_testkey langarc)
+add_dependencies(Mnemora_testkey langarc eventmsgs)
 set_target_properties(Mnemora_testkey PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # Signed update responses for the tests, made by the host tool sign-update:

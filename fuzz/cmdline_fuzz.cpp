@@ -1,6 +1,8 @@
 // Arbitrary command lines and executable names through the tokeniser and the
 // start-mode decisions: the entries stay inside the line, at most 256 of
-// them, and the decisions agree with each other.
+// them, and the decisions agree with each other. The one-shot tokens only
+// take a line that holds them, after the markers, and read "-ini" the way
+// the window's run does.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "app/cmdline.h"
 #include "app/startup_mode.h"
+#include "cli/oneshot_args.h"
 
 namespace {
 
@@ -54,6 +57,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode == StartMode::MiniBrowser) Check(line == kMiniBrowserMarker);
     if (mode == StartMode::AutoupdateService) Check(line == kAutoupdateServiceMarker);
     if (mode == StartMode::UpdateHandover) Check(LowerAscii(exeName).find(u"_autoupdate") != std::u16string::npos);
+    // The tokeniser drops quotes, so -cl"ea"n is "-clean" too.
+    std::u16string lower = LowerAscii(line);
+    std::erase(lower, u'"');
+    const bool namesOneShot = lower.find(u"-clean") != std::u16string::npos || lower.find(u"-help") != std::u16string::npos;
+    if (mode == StartMode::OneShot) Check(namesOneShot && IsOneShotLine(line));
+    if (!namesOneShot) Check(!IsOneShotLine(line));
+    if (IsOneShotLine(line)) {
+        // Markers and the update's name still win; otherwise the line is one-shot.
+        Check(mode == StartMode::OneShot || mode == StartMode::UpdateHandover || mode == StartMode::Restart);
+        const OneShotArgs shot = ParseOneShot(line);
+        Check(shot.offending.size() <= line.size());
+        Check(!shot.areas || (*shot.areas & ~kAllAreas) == 0);
+        if (shot.error == OneShotError::None) Check(shot.command != OneShotCommand::None);
+        if (shot.reportPath) Check(!shot.reportPath->empty() && shot.reportPath->size() <= line.size());
+        AppState window;
+        ApplyCommandTokens(line, window);
+        Check(shot.iniPath == window.IniPath);
+    }
 
     AppState state;
     ApplyCommandTokens(line, state);

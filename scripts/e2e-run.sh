@@ -45,6 +45,10 @@ fi
 if [ -d "$locales/de_DE.UTF-8" ] && command -v env >/dev/null; then
   export MNEMORA_E2E_LOCPATH=$locales MNEMORA_E2E_WINE=$MN_WINE MNEMORA_E2E_ENV=$(command -v env)
 fi
+# The one-shot tests start the exe from the Unix shell without any display.
+if command -v env >/dev/null && command -v sh >/dev/null; then
+  export MNEMORA_E2E_WINE=$MN_WINE MNEMORA_E2E_ENV=$(command -v env) MNEMORA_E2E_SH=$(command -v sh)
+fi
 
 mn_run_wait "$here/wine-run.sh" "$@"
 rc=$MN_RC

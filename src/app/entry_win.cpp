@@ -14,6 +14,7 @@
 #include "app/standins_win.h"
 #include "app/startup_mode.h"
 #include "autoupdate/handover_win.h"
+#include "cli/oneshot_win.h"
 #include "framework/dlg_base_win.h"
 #include "framework/system_library_win.h"
 #include "framework/theme_colors.h"
@@ -90,6 +91,19 @@ void ReadLanguageSetting() {
     SetLangIndex(CIniSettings::ReadProgramInt(W(kKeyLanguage), LangIndex()));
 }
 
+// Texts, COM for the system calls that want it, and the run; no OLE (its
+// hidden window would need a desktop).
+int RunOneShotProcess(const std::u16string& line) {
+    App().CommandLine = line;
+    App().DefaultLanguageIndex = DefaultLanguageIndexFromSystem();
+    SetLangIndex(App().DefaultLanguageIndex);
+    if (!LoadLangArchiveQuietly()) return 3;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const int code = RunOneShot(line, SystemOneShotServices());
+    if (SUCCEEDED(com)) CoUninitialize();
+    return code;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
@@ -97,6 +111,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     // Product name for the INI section and the activation message.
     app.ProductName = kProductName;
     app.Instance = instance;
+    // A script's one-shot run: decided before anything that touches the
+    // desktop, the instance mutex or the installer modes.
+    if (cmdLine && *cmdLine) {
+        const std::u16string line = U(cmdLine);
+        const std::u16string modulePath = OwnModulePath();
+        if (DecideStartMode(line, ExeFileName(modulePath)) == StartMode::OneShot) return RunOneShotProcess(line);
+    }
     // Not every system has it; the library stays loaded for the run.
     if (HMODULE user32 = LoadSystemLibrary(L"user32.dll")) {
         using SetDpiAwareFn = BOOL(WINAPI*)();

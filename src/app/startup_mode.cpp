@@ -1,6 +1,7 @@
 #include "app/startup_mode.h"
 
 #include "app/cmdline.h"
+#include "cli/oneshot_args.h"
 #include "settings/ini_rules.h"
 
 namespace {
@@ -27,6 +28,7 @@ StartMode DecideStartMode(std::u16string_view commandLine, std::u16string_view e
     if (commandLine == kAutoupdateServiceMarker) return StartMode::AutoupdateService;
     if (IsRestartLine(commandLine)) return StartMode::Restart;
     if (commandLine == kMiniBrowserMarker) return StartMode::MiniBrowser;
+    if (IsOneShotLine(commandLine)) return StartMode::OneShot;
     return StartMode::Normal;
 }
 

@@ -16,6 +16,7 @@ enum class StartMode {
     AutoupdateService,  // ends with exit code 1
     Restart,            // mutex created without the single-instance check
     MiniBrowser,        // no mutex, no main dialog
+    OneShot,            // "-clean" or "-help": no mutex, no window, no installer
     Normal,             // single-instance check, tokens, installer modes
 };
 

@@ -10,6 +10,7 @@
 #include "autoupdate/update_download_win.h"
 #include "autoupdate/update_host_win.h"
 #include "autoupdate/update_rules.h"
+#include "eventlog/event_log_win.h"
 #include "framework/launcher_win.h"
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
@@ -130,6 +131,7 @@ void ApplyUpdateResponse(std::u16string_view text) {
     const UpdateVerdict v = CheckUpdateResponse(text, UpdateRequestState{g_poll.token, RunningVersionText()}, crypto);
     if (v.error == UpdateError::NoDigest) return;
     if (v.error != UpdateError::None) {
+        LogUpdateRefused(v.text);
         ShowCheckError(v);
         return;
     }

@@ -18,6 +18,7 @@
 #include "installer/uninstall_rules.h"
 #include "lang/lang_archive.h"
 #include "settings/ini_settings_win.h"
+#include "settings/logon_task_win.h"
 #include "settings/run_value.h"
 #include "settings/setting_keys.h"
 
@@ -94,6 +95,9 @@ bool PerformUninstall(HWND dialog, const std::wstring& folder) {
         DisableAutostartOf(product, exe, false);
         if (allUsers != 0) DisableAutostartOf(product, exe, true);
     }
+    // This user's logon task, too, only while it starts the installed program.
+    CSystemTaskStore tasks;
+    LogonTaskDisable(tasks, Us(exe), CurrentUserId());
     return true;
 }
 

@@ -32,15 +32,16 @@ bool LoadFromExe() {
 
 }  // namespace
 
-bool LoadLangArchive() {
+bool LoadLangArchiveQuietly() {
     // Loaded once per process: every text pointer handed out points into the
     // decoded text, so it must never be replaced.
     static bool loaded = false;
-    if (loaded) return true;
-    if (LoadFromExe()) {
-        loaded = true;
-        return true;
-    }
+    if (!loaded) loaded = LoadFromExe();
+    return loaded;
+}
+
+bool LoadLangArchive() {
+    if (LoadLangArchiveQuietly()) return true;
     MessageBoxA(nullptr, "Error! Loading language file string archive", "Error!", MB_OK);
     PostQuitMessage(0);
     return false;

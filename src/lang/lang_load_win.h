@@ -6,6 +6,8 @@
 // On failure shows the error box, posts the quit message (code 0) and returns
 // false; the caller then ends start-up.
 bool LoadLangArchive();
+// The same without the box and the quit message, for runs without a window.
+bool LoadLangArchiveQuietly();
 
 // 0 (German) when the user's default language is German, else 1 (English).
 int DefaultLanguageIndexFromSystem();

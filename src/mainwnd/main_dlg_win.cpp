@@ -8,12 +8,14 @@
 #include "engine/repeat_schedule_win.h"
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
+#include "mainwnd/logon_task_menu.h"
 #include "mainwnd/main_menu_model.h"
 #include "mainwnd/main_page.h"
 #include "mainwnd/main_texts.h"
 #include "mainwnd/shared_commands_win.h"
 #include "settings/admin_test_win.h"
 #include "settings/ini_settings_win.h"
+#include "settings/logon_task_setting_win.h"
 #include "settings/setting_keys.h"
 #include "settings/setting_win.h"
 
@@ -192,7 +194,11 @@ HMENU CMainDlg::BuildMenu() {
     HMENU menu = CDlgBase::BuildMenu();
     if (!menu) return menu;
     // 2.
-    if (HMENU program = GetSubMenu(menu, 0)) AppendEntries(program, ProgramMenuTail(IsAdminHklm(), LangText));
+    if (HMENU program = GetSubMenu(menu, 0)) {
+        AppendEntries(program, ProgramMenuTail(IsAdminHklm(), LangText));
+        AppendEntries(program, LogonTaskMenuEntries(IsAdminHklm(), LangText));
+        if (IsAdminHklm() && LogonTaskChosen()) CheckMenuItem(program, kCmdLogonTask, MF_BYCOMMAND | MF_CHECKED);
+    }
     // 3.
     const MenuEntry system = SystemMenu(LangText);
     InsertMenuW(menu, kSystemMenuPosition, MF_BYPOSITION | MF_STRING | MF_POPUP,

@@ -40,6 +40,8 @@ constexpr SharedCommand kCommands[] = {
     // Caption toolbar. Zoom, exit and bring-to-front are the framework's own.
     {32905, A::AlwaysOnTop},
     {1100, A::Autostart},
+    // Program menu, elevated only.
+    {46300, A::LogonTask},
 };
 
 }  // namespace

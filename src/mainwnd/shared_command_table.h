@@ -28,6 +28,7 @@ enum class SharedAction {
     Uninstall,           // 44993
     Autoupdate,          // 44992
     TestMemory,          // 46200
+    LogonTask,           // 46300
 };
 
 struct SharedCommand {

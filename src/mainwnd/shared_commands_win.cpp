@@ -21,6 +21,7 @@
 #include "mainwnd/web_pages.h"
 #include "memtest/memtest_dlg_win.h"
 #include "settings/autostart_win.h"
+#include "settings/logon_task_setting_win.h"
 #include "settings/ini_settings_win.h"
 
 namespace {
@@ -120,6 +121,13 @@ bool RunAutoupdate(CDlgBase& d, const SharedCommand&, WPARAM) {
     StartAutoupdate(d.Window());
     return true;
 }
+// The menu is rebuilt so its check mark follows the scheduler.
+bool RunLogonTask(CDlgBase& d, const SharedCommand&, WPARAM) {
+    CSystemTaskStore store;
+    ToggleLogonTask(store, Us(ExePath()), CurrentUserId());
+    d.ApplyTexts();
+    return true;
+}
 
 bool RunTestMemory(CDlgBase& d, const SharedCommand&, WPARAM) {
     ShowMemTestDialog(d.Window(), d.ZoomLevel());
@@ -151,6 +159,7 @@ constexpr ActionRow kActions[] = {
     {SharedAction::Uninstall, RunUninstall},
     {SharedAction::Autoupdate, RunAutoupdate},
     {SharedAction::TestMemory, RunTestMemory},
+    {SharedAction::LogonTask, RunLogonTask},
 };
 
 }  // namespace

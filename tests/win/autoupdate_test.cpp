@@ -19,6 +19,7 @@
 #include "autoupdate/update_crypto_win.h"
 #include "autoupdate/update_host_win.h"
 #include "autoupdate/update_rules.h"
+#include "eventlog/event_log_win.h"
 #include "framework/launcher_win.h"
 #include "framework/wstr_win.h"
 #include "installer/script_runner_win.h"
@@ -395,6 +396,25 @@ TEST_F(UpdateFlow, InvalidAnswersWriteAndStartNothing) {
         EXPECT_EQ(TakeQuit(), -1);
         EXPECT_EQ(Title(), L"Mnemora 1.06");
     }
+}
+
+// Each refused answer leaves one warning in the Application log, with the
+// reason the user was shown.
+TEST_F(UpdateFlow, RefusedAnswerWritesOneEvent) {
+    struct Recorder : IEventSink {
+        void Write(const EventRecord& r) override { records.push_back(r); }
+        std::vector<EventRecord> records;
+    } recorder;
+    SetEventSinkForTest(&recorder);
+    StartAutoupdate(window_);
+    Tick();
+    host_.Paste(Answer(Vector(L"payload-other.txt")));
+    Tick();
+    SetEventSinkForTest(nullptr);
+    ASSERT_EQ(recorder.records.size(), 1u);
+    EXPECT_EQ(recorder.records[0].id, kEventUpdateRefused);
+    EXPECT_EQ(recorder.records[0].level, EventLevel::Warning);
+    EXPECT_EQ(Ws(recorder.records[0].text), L"An update was refused:\r\nAutoUpdate-Error  (4) signature");
 }
 
 TEST_F(UpdateFlow, ProtectedProgramFolderStartsElevatedAndAFailedWriteStartsNothing) {

@@ -174,9 +174,10 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     ASSERT_NE(program, nullptr) << Show(menu);
     // Paths popup, separator, the two mail items (never the hotkey item),
     // separator, update, uninstall, separator, exit; then a separator, the
-    // elevated restart only for a process without administrator rights (the
-    // test process has them), and the memory test.
-    const std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916, 0, 46200};
+    // elevated restart only for a process without administrator rights, and
+    // the memory test; then the logon task only for a process with them (as
+    // under Wine).
+    const std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916, 0, 46200, 0, 46300};
     EXPECT_EQ(Ids(*program), expected) << Show(menu);
     EXPECT_EQ(program->children[0].text, "Paths");
     EXPECT_EQ(program->children[2].text, "Recommend Mnemora ");
@@ -187,7 +188,7 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     EXPECT_EQ(program->children[0].children[1].text, "Mnemora.ini/..");
 }
 
-TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRights) {
+TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRightsAndTheLogonTaskWithThem) {
     UninstallRegistration registration;
     for (int admin : {1, 0}) {
         App().IsAdminCache = admin;
@@ -197,12 +198,15 @@ TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRights) {
         const std::vector<UINT> ids = Ids(*program);
         const std::vector<UINT> tail(ids.end() - 3, ids.end());
         if (admin) {
-            EXPECT_EQ(tail, (std::vector<UINT>{32916, 0, 46200})) << Show(menu);
+            EXPECT_EQ(tail, (std::vector<UINT>{46200, 0, 46300})) << Show(menu);
+            EXPECT_EQ(ids[ids.size() - 5], 32916u) << Show(menu);
+            EXPECT_EQ(program->children.back().text, "Start with Windows as administrator");
+            EXPECT_EQ(program->children[program->children.size() - 3].text, "Test memory...");
         } else {
             EXPECT_EQ(tail, (std::vector<UINT>{0, 33202, 46200})) << Show(menu);
             EXPECT_EQ(program->children[program->children.size() - 2].text, "Run in admin mode");
+            EXPECT_EQ(program->children.back().text, "Test memory...");
         }
-        EXPECT_EQ(program->children.back().text, "Test memory...");
     }
 }
 

@@ -1,0 +1,86 @@
+// The one-shot run's services with the real program: the settings file, the
+// clean of the reclaim code, its run-log text and the Application log.
+#include <windows.h>
+
+#include <optional>
+
+#include "app/app_state.h"
+#include "cli/oneshot_win.h"
+#include "eventlog/event_log_win.h"
+#include "framework/wstr_win.h"
+#include "lang/lang_archive.h"
+#include "reclaim/clean_options.h"
+#include "reclaim/clean_rebound.h"
+#include "reclaim/clean_report_text.h"
+#include "reclaim/clean_run_win.h"
+#include "settings/ini_settings_win.h"
+#include "settings/setting_keys.h"
+
+namespace {
+
+// The raw value, absent when the key is missing.
+std::optional<std::u16string> ReadCleanValue(const char16_t* key) {
+    static constexpr wchar_t kMissing[] = L"\x01missing\x01";
+    wchar_t buf[1024];
+    wcscpy(buf, kMissing);
+    CIniSettings::ReadString(W(kIniSectionClean), W(key), buf, ARRAYSIZE(buf));
+    if (wcscmp(buf, kMissing) == 0) return std::nullopt;
+    return Us(buf);
+}
+
+std::optional<std::u16string_view> View(const std::optional<std::u16string>& s) {
+    if (!s) return std::nullopt;
+    return std::u16string_view(*s);
+}
+
+CleanOptions ReadOptions() {
+    CleanOptions o;
+    if (auto v = ReadCleanValue(kKeyCleanExclude)) o.excludedNames = ParseExclusionList(*v);
+    o.batchSize = ParseBoundedCount(View(ReadCleanValue(kKeyCleanBatchSize)), 1, kMaxBatchSize, kDefaultBatchSize);
+    o.batchPauseMs =
+        ParseBoundedCount(View(ReadCleanValue(kKeyCleanBatchPause)), 0, kMaxBatchPauseMs, kDefaultBatchPauseMs);
+    // No window of ours is in front: the foreground program is the user's.
+    return o;
+}
+
+uint64_t AvailableNow() {
+    MEMORYSTATUSEX ms{};
+    ms.dwLength = sizeof(ms);
+    return GlobalMemoryStatusEx(&ms) ? ms.ullAvailPhys : 0;
+}
+
+}  // namespace
+
+OneShotServices SystemOneShotServices() {
+    OneShotServices s;
+    s.openSettings = [](const std::u16string& iniArgument) {
+        // The same file the window's run would use with this line.
+        App().IniPath = AbsoluteIniArgument(iniArgument);
+        CIniSettings::Init();
+        SetLangIndex(CIniSettings::ReadProgramInt(W(kKeyLanguage), LangIndex()));
+    };
+    s.chosenAreas = [] {
+        const auto v = ReadCleanValue(kKeyCleanAreas);
+        return ParseAreaList(View(v));
+    };
+    s.clean = [](AreaMask areas, bool waitRebound) {
+        CleanReport report = RunClean(areas, ReadOptions());
+        if (waitRebound) {
+            Sleep(kReboundDelayMs);
+            if (auto back = ReboundBytes(report, AvailableNow())) report.reboundBytes = *back;
+            else report.reboundBytes = 0;
+        }
+        return report;
+    };
+    s.reportText = [](const CleanReport& report) {
+        std::u16string text;
+        for (const std::u16string& line : CleanReportLines(report, LangText)) text += line + u"\r\n";
+        if (report.reboundBytes)
+            text += ReboundLine(*report.reboundBytes, TotalFreedBytes(report), LangText) + u"\r\n";
+        return text;
+    };
+    s.logEvent = [](const CleanReport& report, std::u16string_view text) {
+        LogCleanEvent(CleanTrigger::CommandLine, report, text);
+    };
+    return s;
+}

@@ -1,0 +1,75 @@
+#include "cli/oneshot_win.h"
+
+#include <windows.h>
+
+#include "cli/clean_json.h"
+#include "cli/cli_texts.h"
+#include "cli/console_out_win.h"
+#include "cli/json_writer.h"
+#include "cli/oneshot_args.h"
+#include "cli/report_file_win.h"
+#include "cli/usage_text.h"
+#include "framework/wstr_win.h"
+#include "lang/lang_archive.h"
+
+namespace {
+
+std::u16string Text(int id) {
+    const char16_t* t = LangText(id);
+    return t ? std::u16string(t) : std::u16string();
+}
+
+}  // namespace
+
+std::u16string ProgramVersion() {
+    // The archive's product line, "Mnemora 1.06".
+    const char16_t* line = AppInfoText(19);
+    std::u16string_view v = line ? line : u"";
+    const size_t space = v.rfind(u' ');
+    return std::u16string(space == std::u16string_view::npos ? v : v.substr(space + 1));
+}
+
+int RunOneShot(std::u16string_view commandLine, const OneShotServices& services) {
+    const TextLookup text = Text;
+    const OneShotArgs args = ParseOneShot(commandLine);
+    // First, so every text is in the user's language.
+    services.openSettings(args.iniPath);
+    CConsoleOut out(CConsoleOut::Stream::Output);
+    CConsoleOut err(CConsoleOut::Stream::Error);
+
+    if (args.error != OneShotError::None) {
+        err.Write(ArgumentErrorText(args, text) + u"\r\n" + UsageText(text));
+        return kExitBadArgs;
+    }
+    if (args.command == OneShotCommand::Help) {
+        out.Write(UsageText(text));
+        return kExitDone;
+    }
+
+    std::wstring reportPath;
+    if (args.reportPath) {
+        // Checked before the clean: a mistyped path must not cost a run.
+        reportPath = ResolveReportPath(Ws(*args.reportPath));
+        if (reportPath.empty() || !ReportFolderExists(reportPath)) {
+            err.Write(Text(kTxtReportNotWritten) + u" " + *args.reportPath + u"\r\n\r\n" + UsageText(text));
+            return kExitBadArgs;
+        }
+    }
+
+    const AreaMask areas = args.areas ? *args.areas : services.chosenAreas();
+    const CleanReport report = services.clean(areas, args.waitRebound);
+    const std::u16string lines = services.reportText(report);
+    const std::string body = args.json ? CleanReportJson(report, ProgramVersion()) : Utf8(lines);
+    services.logEvent(report, lines);
+
+    if (args.reportPath) {
+        if (WriteReportFile(reportPath, body) != ReportFileResult::Written) {
+            err.Write(Text(kTxtReportNotWritten) + u" " + *args.reportPath + u"\r\n");
+            return kExitFailure;
+        }
+    } else if (!out.WriteUtf8(body)) {
+        // A closed pipe loses the report; the script must know.
+        return kExitFailure;
+    }
+    return CleanExitCode(report);
+}
