@@ -26,11 +26,13 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix) { return t
 
 class MemTestE2E : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Launch(""); }
+    void Launch(const std::string& ini) {
+        if (process_.Valid()) TearDown();
         ASSERT_FALSE(ExePath().empty()) << "MNEMORA_EXE is not set";
         exe_ = CopyExe(L"Mnemora.exe");
         ASSERT_FALSE(exe_.empty());
-        ASSERT_TRUE(WriteFileBytes(exe_.substr(0, exe_.find_last_of(L'\\')) + L"\\Mnemora.ini", ""));
+        ASSERT_TRUE(WriteFileBytes(exe_.substr(0, exe_.find_last_of(L'\\')) + L"\\Mnemora.ini", ini));
         process_ = Process::Start(exe_, L"");
         ASSERT_TRUE(process_.Valid());
         main_ = WaitForWindow(process_.Pid(), VisibleMainDialog(), kWindowMs);
@@ -40,10 +42,11 @@ protected:
     void TearDown() override {
         if (main_) Post(main_, WM_SYSCOMMAND, kSysCmdExit, 0);
         if (process_.Valid()) process_.WaitExit(kExitMs);
+        main_ = nullptr;
     }
-    HWND OpenDialog() {
-        if (!PostCommand(main_, kCmdTestMemory)) Post(main_, WM_COMMAND, kCmdTestMemory, 0);
-        return WaitForWindow(process_.Pid(), AllOf({DialogClass(), TitleIs(L"Test memory"), Visible()}), kChangeMs);
+    HWND OpenDialog(const wchar_t* title = L"Test memory") {
+        Post(main_, WM_COMMAND, kCmdTestMemory, 0);
+        return WaitForWindow(process_.Pid(), AllOf({DialogClass(), TitleIs(title), Visible()}), kChangeMs);
     }
     // Sets an edit control of the other process (WM_SETTEXT is carried across).
     void SetText(HWND dlg, int id, const wchar_t* text) {
@@ -100,6 +103,26 @@ TEST_F(MemTestE2E, PassCannotStartWhileTheTestRunsAndStopSaysCancelled) {
     ASSERT_TRUE(WaitUntil([&] { return ControlText(dlg, kStartStop) == L"Start"; }, 30000));
     EXPECT_EQ(ControlText(dlg, kStatus), L"Cancelled: the memory was not fully tested");
     Screenshot(dlg, L"memtest_dialog_cancelled");
+}
+
+// In the user's language, scheme and zoom: German, the first dark scheme,
+// the first zoom step (the dialog grows with it).
+TEST_F(MemTestE2E, FollowsLanguageThemeAndZoom) {
+    HWND plain = OpenDialog();
+    ASSERT_NE(plain, nullptr);
+    RECT plainRect{};
+    GetWindowRect(plain, &plainRect);
+    Launch("[Program]\r\nlng=0\r\n[Mnemora]\r\nby_theme=1\r\nm_zoom=1\r\n");
+    ASSERT_NE(main_, nullptr);
+    HWND dlg = OpenDialog(L"Speicher testen");
+    ASSERT_NE(dlg, nullptr) << Describe(process_.Pid());
+    EXPECT_EQ(ControlText(dlg, kClose), L"Schlie\u00dfen");
+    EXPECT_EQ(ControlText(dlg, kStartStop), L"Start");
+    EXPECT_EQ(ControlText(dlg, 46209), L"Beim ersten Fehler anhalten");
+    RECT rect{};
+    GetWindowRect(dlg, &rect);
+    EXPECT_GT(rect.right - rect.left, (plainRect.right - plainRect.left) * 6 / 5);
+    Screenshot(dlg, L"memtest_dialog_german_dark_zoom");
 }
 
 }  // namespace
