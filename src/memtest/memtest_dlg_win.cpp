@@ -225,6 +225,8 @@ void CMemTestDlg::StartOrStop() {
     cfg.passes = static_cast<unsigned>(std::min<uint64_t>(ItemNumber(m_window, IDC_MT_PASSES), 100));
     SetDlgItemTextW(m_window, IDC_MT_PASSES, std::to_wstring(cfg.passes).c_str());
     cfg.stopAtFirstError = IsDlgButtonChecked(m_window, IDC_MT_STOP_ON_ERROR) == BST_CHECKED;
+    // The last run's thread posts its end just before it returns.
+    for (int i = 0; i < 40 && m_worker->ThreadHandle(); ++i) Sleep(25);
     switch (m_worker->Begin(mb * kMemTestMiB, cfg)) {
         case CMemTestWorker::StartResult::PassRunning:
             SetDlgItemTextW(m_window, IDC_MT_STATUS, Text(555).c_str());
