@@ -24,6 +24,8 @@ constexpr Default kDefaults[] = {
     {kTextMemTestFirstError, u"First error after (s)"},
     {kTextMemTestSet, u"Set"},
     {kTextMemTestErrorList, u"Errors"},
+    {539, u"Pass"},
+    {557, u"MB/s"},
 };
 
 std::u16string Ascii(const char* s) {

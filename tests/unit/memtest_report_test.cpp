@@ -2,6 +2,7 @@
 
 #include "memtest/memtest_fault.h"
 #include "memtest/memory_claim.h"
+#include "memtest/memtest_progress_text.h"
 #include "memtest/memtest_report.h"
 #include "memtest/memtest_size.h"
 
@@ -107,4 +108,39 @@ TEST(MemoryClaim, PassAndTestExcludeEachOther) {
     EXPECT_FALSE(ClaimMemory(MemoryUser::Test));
     ReleaseMemory(MemoryUser::Pass);
     EXPECT_EQ(MemoryHolder(), MemoryUser::None);
+}
+
+TEST(MemTestProgressText, ShareOfAllPassesAndThroughput) {
+    struct Case {
+        const char* name;
+        unsigned pass, passes;
+        uint64_t done, total;
+        unsigned permille;
+    };
+    const Case cases[] = {
+        {"first pass, half", 1, 2, 50, 100, 250},
+        {"second pass, half", 2, 2, 50, 100, 750},
+        {"until stopped: the current pass", 7, 0, 30, 100, 300},
+        {"before the first figure", 0, 3, 0, 0, 0},
+        {"done beyond the total is held", 1, 1, 150, 100, 1000},
+    };
+    for (const Case& c : cases) {
+        MemTestProgress p;
+        p.pass = c.pass;
+        p.passBytesDone = c.done;
+        p.passBytesTotal = c.total;
+        p.bytesDone = 3'000'000'000ull;
+        p.pattern = static_cast<unsigned>(MemPattern::BitFlip);
+        const MemTestProgressView v = MemTestProgressOf(p, c.passes, 1500);
+        EXPECT_EQ(v.permille, c.permille) << c.name;
+        EXPECT_EQ(v.mbPerSecond, 2000u) << c.name;
+    }
+    MemTestProgress p;
+    p.pass = 2;
+    p.passBytesDone = 1;
+    p.passBytesTotal = 4;
+    p.pattern = static_cast<unsigned>(MemPattern::WalkingOnes);
+    p.bytesDone = 10'000'000;
+    EXPECT_EQ(MemTestProgressLine(MemTestProgressOf(p, 3, 2000), nullptr),
+              u"Walking Ones  \u00b7  Pass 2/3  \u00b7  41.6 %  \u00b7  2 s  \u00b7  5 MB/s");
 }
