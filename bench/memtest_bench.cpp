@@ -152,6 +152,7 @@ double StreamingBytesPerSecond(const MemTestResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it is known, also into a log file
     const size_t mib = argc > 1 ? std::max<size_t>(1, std::strtoull(argv[1], nullptr, 10)) : 1024;
     const unsigned stressSeconds = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 20;
     const unsigned n = MemTestThreads(0, std::thread::hardware_concurrency());
