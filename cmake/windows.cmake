@@ -84,7 +84,7 @@ file(GLOB MNEMORA_ART CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/art/* ${CM
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/art.rc PROPERTIES OBJECT_DEPENDS "${MNEMORA_ART}")
 # The resource compiler reports no included files, so name the ones Mnemora.rc includes here.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/Mnemora.rc
-  PROPERTIES OBJECT_DEPENDS "${MNEMORA_GEN}/langarc.bin;${MNEMORA_GEN}/events.rc;${MNEMORA_GEN}/MSG00409.bin;${MNEMORA_ART};${CMAKE_SOURCE_DIR}/resources/art.rc;${CMAKE_SOURCE_DIR}/resources/main_dialog.rc;${CMAKE_SOURCE_DIR}/resources/installer.rc;${CMAKE_SOURCE_DIR}/resources/resource.h")
+  PROPERTIES OBJECT_DEPENDS "${MNEMORA_GEN}/langarc.bin;${MNEMORA_GEN}/events.rc;${MNEMORA_GEN}/MSG00409.bin;${MNEMORA_ART};${CMAKE_SOURCE_DIR}/resources/art.rc;${CMAKE_SOURCE_DIR}/resources/main_dialog.rc;${CMAKE_SOURCE_DIR}/resources/memtest_dialog.rc;${CMAKE_SOURCE_DIR}/resources/installer.rc;${CMAKE_SOURCE_DIR}/resources/resource.h")
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${MNEMORA_GEN} -I${CMAKE_SOURCE_DIR}/resources -I${CMAKE_SOURCE_DIR}/src")
 
 add_library(mnemora_core STATIC ${MNEMORA_CORE_SRC})
@@ -218,7 +218,7 @@ if(MNEMORA_WIN_TESTS)
   # in the tests as in the program.
   add_executable(win_tests ${MNEMORA_WIN_TESTS} ${MNEMORA_UPDATE_KEYS_SRC} ${CMAKE_SOURCE_DIR}/resources/langarc.rc
                  ${CMAKE_SOURCE_DIR}/resources/art.rc ${CMAKE_SOURCE_DIR}/resources/main_dialog.rc
-                 ${CMAKE_SOURCE_DIR}/resources/installer.rc)
+                 ${CMAKE_SOURCE_DIR}/resources/memtest_dialog.rc ${CMAKE_SOURCE_DIR}/resources/installer.rc)
   target_compile_definitions(win_tests PRIVATE MNEMORA_TEST_UPDATE_KEY)
   target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(win_tests PRIVATE mnemora_shell GTest::gtest_main GTest::gmock)

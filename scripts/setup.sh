@@ -24,6 +24,8 @@ pkgs=(
   util-linux procps coreutils
   # locale sources for the German-locale start test (localedef)
   locales
+  # the memory test benchmark's reference programs
+  memtester stressapptest
 )
 
 # Output is captured first: with pipefail, "cmd | grep -q" fails whenever grep

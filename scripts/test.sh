@@ -163,6 +163,9 @@ run_benches() {
     args=()
     case $(basename "$f") in
       langarc_bench) args=("$root/win64/bin/Mnemora.exe") ;;
+      # A small area and a short stressapptest run keep it to seconds here;
+      # run it by hand without arguments for the 1 GiB figures.
+      memtest_bench) args=(32 2) ;;
     esac
     case $f in
       # Needs the two programs it compares, each in a folder of its own.

@@ -23,3 +23,13 @@ inline constexpr int kTxtBadReportPath = 659;
 inline constexpr int kTxtReportNotWritten = 660;
 inline constexpr int kTxtTwoCommands = 661;
 inline constexpr int kTxtCleanFailed = 667;
+// The memory test's.
+inline constexpr int kTxtBadMemTestValue = 563;
+inline constexpr int kTxtUsageMemTest = 564;
+inline constexpr int kTxtUsageMemTestSet = 565;
+inline constexpr int kTxtUsageMemTestPasses = 566;
+inline constexpr int kTxtUsageMemTestStop = 567;
+inline constexpr int kTxtMemTestExitCodes = 568;
+inline constexpr int kTxtMemTestExit1 = 569;
+inline constexpr int kTxtMemTestExit2 = 570;
+inline constexpr int kTxtMemTestExit4 = 571;

@@ -15,13 +15,25 @@ bool IsExistingToken(std::u16string_view key) {
 
 std::u16string Widen(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
+// Decimal digits only, at most `max`; absent otherwise.
+std::optional<uint64_t> Number(std::u16string_view s, uint64_t max) {
+    if (s.empty() || s.size() > 12) return std::nullopt;
+    uint64_t v = 0;
+    for (char16_t c : s) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        v = v * 10 + static_cast<uint64_t>(c - u'0');
+    }
+    if (v > max) return std::nullopt;
+    return v;
+}
+
 }  // namespace
 
 bool IsOneShotLine(std::u16string_view commandLine) {
     if (commandLine.empty()) return false;
     CmdLineArgs args;
     args.Tokenize(commandLine, u':');
-    return args.HasFlag(u"-clean", true) || args.HasFlag(u"-help", true);
+    return args.HasFlag(u"-clean", true) || args.HasFlag(u"-help", true) || args.HasFlag(u"-memtest", true);
 }
 
 std::optional<AreaMask> ParseAreaArgument(std::u16string_view list, std::u16string* unknownName) {
@@ -67,6 +79,7 @@ OneShotArgs ParseOneShot(std::u16string_view commandLine) {
         out.offending.assign(what);
     };
     bool iniSeen = false;
+    std::u16string memtestOnly;  // the first of the memory test's own options
     for (size_t i = 0; i < args.Count(); ++i) {
         const std::u16string_view key = args.Key(i);
         const std::optional<std::u16string_view> value = args.Value(i);
@@ -80,13 +93,38 @@ OneShotArgs ParseOneShot(std::u16string_view commandLine) {
                     continue;
                 }
             }
-            if (out.command == OneShotCommand::Help || (out.command == OneShotCommand::Clean && out.areas != areas))
+            if (out.command == OneShotCommand::Help || out.command == OneShotCommand::MemTest ||
+                (out.command == OneShotCommand::Clean && out.areas != areas))
                 fail(OneShotError::TwoCommands, key);
             out.command = OneShotCommand::Clean;
             out.areas = areas;
         } else if (IsKey(key, u"-help")) {
-            if (out.command == OneShotCommand::Clean) fail(OneShotError::TwoCommands, key);
+            if (out.command == OneShotCommand::Clean || out.command == OneShotCommand::MemTest)
+                fail(OneShotError::TwoCommands, key);
             out.command = OneShotCommand::Help;
+        } else if (IsKey(key, u"-memtest")) {
+            if (out.command != OneShotCommand::None && out.command != OneShotCommand::MemTest)
+                fail(OneShotError::TwoCommands, key);
+            out.command = OneShotCommand::MemTest;
+            if (value) {
+                const std::optional<uint64_t> mb = Number(*value, uint64_t{1} << 32);
+                if (!mb || *mb == 0) fail(OneShotError::BadValue, std::u16string(key) + u":" + std::u16string(*value));
+                else out.memtest.mb = *mb;
+            }
+        } else if (IsKey(key, u"-set") && value) {
+            memtestOnly = memtestOnly.empty() ? std::u16string(key) : memtestOnly;
+            if (IsKey(*value, u"quick")) out.memtest.set = MemTestSet::Quick;
+            else if (IsKey(*value, u"standard")) out.memtest.set = MemTestSet::Standard;
+            else if (IsKey(*value, u"full")) out.memtest.set = MemTestSet::Full;
+            else fail(OneShotError::BadValue, std::u16string(key) + u":" + std::u16string(*value));
+        } else if (IsKey(key, u"-passes") && value) {
+            memtestOnly = memtestOnly.empty() ? std::u16string(key) : memtestOnly;
+            const std::optional<uint64_t> n = Number(*value, 100);
+            if (!n || *n == 0) fail(OneShotError::BadValue, std::u16string(key) + u":" + std::u16string(*value));
+            else out.memtest.passes = static_cast<unsigned>(*n);
+        } else if (IsKey(key, u"-stop-on-error") && !value) {
+            memtestOnly = memtestOnly.empty() ? std::u16string(key) : memtestOnly;
+            out.memtest.stopOnError = true;
         } else if (IsKey(key, u"-json") && !value) {
             out.json = true;
         } else if (IsKey(key, u"-wait-rebound") && !value) {
@@ -104,6 +142,10 @@ OneShotArgs ParseOneShot(std::u16string_view commandLine) {
             fail(OneShotError::UnknownOption, key);
         }
     }
+    // The memory test's options mean nothing to the other commands, and the
+    // rebound wait nothing to the test.
+    if (!memtestOnly.empty() && out.command != OneShotCommand::MemTest) fail(OneShotError::UnknownOption, memtestOnly);
+    if (out.command == OneShotCommand::MemTest && out.waitRebound) fail(OneShotError::UnknownOption, u"-wait-rebound");
     return out;
 }
 

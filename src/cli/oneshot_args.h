@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "memtest/memtest_patterns.h"
 #include "reclaim/memory_area.h"
 
-enum class OneShotCommand { None, Clean, Help };
+enum class OneShotCommand { None, Clean, Help, MemTest };
 
 enum class OneShotError {
     None,
@@ -17,6 +18,15 @@ enum class OneShotError {
     EmptyAreaList,   // "-clean:" with nothing after it, or only commas
     BadReportPath,   // "-report" without a file name
     TwoCommands,     // "-clean" and "-help", or "-clean" twice with different lists
+    BadValue,        // a memory test size, set or pass count that is not one
+};
+
+// "-memtest[:MB]", "-set:quick|standard|full", "-passes:N" (1-100), "-stop-on-error".
+struct MemTestLineOptions {
+    uint64_t mb = 0;  // 0: the default size
+    MemTestSet set = MemTestSet::Standard;
+    unsigned passes = 1;
+    bool stopOnError = false;
 };
 
 struct OneShotArgs {
@@ -25,13 +35,14 @@ struct OneShotArgs {
     bool json = false;
     bool waitRebound = false;
     std::optional<std::u16string> reportPath;
+    MemTestLineOptions memtest;
     std::u16string iniPath;  // "-ini:" value, as in the window's run
     OneShotError error = OneShotError::None;
     std::u16string offending;  // the token or name the error is about
 };
 
-// True when the line's tokens hold "-clean" (with or without a list) or
-// "-help", any letter case. Only such lines leave the normal path.
+// True when the line's tokens hold "-clean" (with or without a list),
+// "-memtest" (with or without a size) or "-help", any letter case. Only such lines leave the normal path.
 bool IsOneShotLine(std::u16string_view commandLine);
 
 // Reads a one-shot line. The existing tokens are accepted ("-ini:" is used,
@@ -52,3 +63,6 @@ inline constexpr int kExitFailure = 3;
 // 0 when every row is done, 1 when the others are only refusals for rights
 // or not supported, 3 when any row failed otherwise.
 int CleanExitCode(const CleanReport& report);
+
+// The memory test's bad arguments exit as memtester's invocation errors.
+inline constexpr int kExitMemTestBadArgs = 1;

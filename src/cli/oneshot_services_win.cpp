@@ -8,6 +8,8 @@
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
 #include "mainwnd/clean_command_win.h"
+#include "memtest/memtest_memory_win.h"
+#include "reclaim/clean_options.h"
 #include "reclaim/clean_rebound.h"
 #include "reclaim/clean_report_text.h"
 #include "reclaim/clean_run_win.h"
@@ -38,6 +40,24 @@ uint64_t AvailableNow() {
 
 OneShotServices SystemOneShotServices() {
     OneShotServices s;
+    s.memTest = [](const MemTestLineOptions& o) {
+        MemTestLineRun run;
+        run.config.set = o.set;
+        run.config.passes = o.passes;
+        run.config.stopAtFirstError = o.stopOnError;
+        const uint64_t mb = MemTestClampMB(o.mb, QueryMemTestRoom());
+        run.area.requestedBytes = (o.mb ? o.mb : mb) * kMemTestMiB;
+        run.result.passesRequested = o.passes;
+        if (mb == 0) return run;
+        CMemTestMemory memory(mb * kMemTestMiB);
+        run.area.testedBytes = memory.Words() ? memory.Bytes() : 0;
+        run.area.locked = memory.Locked();
+        if (!memory.Words()) return run;
+        CKeepTesting awake;
+        CMemTestControl control;
+        run.result = RunMemTest(memory.Words(), memory.WordCount(), run.config, control);
+        return run;
+    };
     s.openSettings = [](const std::u16string& iniArgument) {
         // The same file the window's run would use with this line.
         App().IniPath = AbsoluteIniArgument(iniArgument);

@@ -11,6 +11,7 @@
 #include "cli/usage_text.h"
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
+#include "memtest/memtest_json.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int RunOneShot(std::u16string_view commandLine, const OneShotServices& services)
 
     if (args.error != OneShotError::None) {
         err.Write(ArgumentErrorText(args, text) + u"\r\n" + UsageText(text));
-        return kExitBadArgs;
+        return args.command == OneShotCommand::MemTest ? kExitMemTestBadArgs : kExitBadArgs;
     }
     if (args.command == OneShotCommand::Help) {
         out.Write(UsageText(text));
@@ -52,8 +53,24 @@ int RunOneShot(std::u16string_view commandLine, const OneShotServices& services)
         reportPath = ResolveReportPath(Ws(*args.reportPath));
         if (reportPath.empty() || !ReportFolderExists(reportPath)) {
             err.Write(Text(kTxtReportNotWritten) + u" " + *args.reportPath + u"\r\n\r\n" + UsageText(text));
-            return kExitBadArgs;
+            return args.command == OneShotCommand::MemTest ? kExitMemTestBadArgs : kExitBadArgs;
         }
+    }
+
+    if (args.command == OneShotCommand::MemTest) {
+        const MemTestLineRun run = services.memTest(args.memtest);
+        const std::string body = args.json ? MemTestReportJson(run.area, run.config, run.result, ProgramVersion())
+                                           : Utf8(MemTestReportText(run.area, run.config, run.result, LangText));
+        const int code = MemTestExitCode(run.area, run.result);
+        if (args.reportPath) {
+            if (WriteReportFile(reportPath, body) != ReportFileResult::Written) {
+                err.Write(Text(kTxtReportNotWritten) + u" " + *args.reportPath + u"\r\n");
+                return code | 1;
+            }
+        } else if (!out.WriteUtf8(body)) {
+            return code | 1;
+        }
+        return code;
     }
 
     const AreaMask areas = args.areas ? *args.areas : services.chosenAreas();

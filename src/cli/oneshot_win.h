@@ -6,7 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "cli/oneshot_args.h"
+#include "memtest/memtest_report.h"
 #include "reclaim/memory_area.h"
+
+// One memory test from the command line: what was tested and what was found.
+struct MemTestLineRun {
+    MemTestArea area;
+    MemTestConfig config;
+    MemTestResult result;
+};
 
 // What the run needs from the rest of the program; tests put their own here.
 struct OneShotServices {
@@ -21,6 +30,8 @@ struct OneShotServices {
     std::function<std::u16string(const CleanReport&)> reportText;
     // One Application log entry for the finished clean.
     std::function<void(const CleanReport&, std::u16string_view text)> logEvent;
+    // Takes, locks and tests the memory.
+    std::function<MemTestLineRun(const MemTestLineOptions&)> memTest;
 };
 
 // The program's own services.

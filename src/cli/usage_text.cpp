@@ -26,6 +26,7 @@ std::u16string UsageText(const TextLookup& text) {
     std::u16string out;
     Line(out, text(kTxtUsage));
     Line(out, u"  Mnemora.exe -clean[:AREAS] [-json] [-report:FILE] [-wait-rebound] [-ini:FILE]");
+    Line(out, u"  Mnemora.exe -memtest[:MB] [-set:quick|standard|full] [-passes:N] [-stop-on-error] [-json] [-report:FILE]");
     Line(out, u"  Mnemora.exe -help");
     Line(out, u"");
     Entry(out, u"-clean", text(kTxtUsageClean));
@@ -35,6 +36,10 @@ std::u16string UsageText(const TextLookup& text) {
     Entry(out, u"-wait-rebound", text(kTxtUsageRebound));
     Entry(out, u"-ini:FILE", text(kTxtUsageIni));
     Entry(out, u"-help", text(kTxtUsageHelp));
+    Entry(out, u"-memtest[:MB]", text(kTxtUsageMemTest));
+    Entry(out, u"-set:SET", text(kTxtUsageMemTestSet));
+    Entry(out, u"-passes:N", text(kTxtUsageMemTestPasses));
+    Entry(out, u"-stop-on-error", text(kTxtUsageMemTestStop));
     Line(out, u"");
     Line(out, text(kTxtAreasHeading));
     for (const AreaInfo& a : AllAreas()) {
@@ -54,6 +59,11 @@ std::u16string UsageText(const TextLookup& text) {
     Entry(out, u"1", text(kTxtExitPartly));
     Entry(out, u"2", text(kTxtExitBadArgs));
     Entry(out, u"3", text(kTxtExitFailure));
+    Line(out, u"");
+    Line(out, text(kTxtMemTestExitCodes));
+    Entry(out, u"1", text(kTxtMemTestExit1));
+    Entry(out, u"2", text(kTxtMemTestExit2));
+    Entry(out, u"4", text(kTxtMemTestExit4));
     return out;
 }
 
@@ -66,6 +76,7 @@ std::u16string ArgumentErrorText(const OneShotArgs& args, const TextLookup& text
     case OneShotError::EmptyAreaList: id = kTxtEmptyAreaList; break;
     case OneShotError::BadReportPath: id = kTxtBadReportPath; break;
     case OneShotError::TwoCommands: id = kTxtTwoCommands; break;
+    case OneShotError::BadValue: id = kTxtBadMemTestValue; break;
     }
     return text(id) + u" " + args.offending + u"\r\n";
 }

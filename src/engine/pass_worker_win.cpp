@@ -7,8 +7,10 @@
 #include "engine/repeat_schedule_win.h"
 #include "engine/working_set_run_win.h"
 #include "lang/lang_archive.h"
+#include "memtest/memory_claim.h"
 
 namespace {
+constexpr int kTextPassWhileMemTest = 556;
 
 class CWorkerPassHost : public IPassHost {
 public:
@@ -106,6 +108,10 @@ bool CPassWorker::StartOrCancelPass() {
         return true;
     }
     if (ThreadHandle()) return false;  // the last pass is still winding down
+    if (!ClaimMemory(MemoryUser::Pass)) {
+        m_view.SetLogText(LangText(kTextPassWhileMemTest));
+        return false;
+    }
     // A pause flag left over from an earlier pass would hold the new one
     // before its first change on screen, with button 1130 disabled.
     EnterCriticalSection(&m_pauseLock);
@@ -114,7 +120,9 @@ bool CPassWorker::StartOrCancelPass() {
     if (leftOver) LiftPause();
     m_pausedTotalMs = 0;
     m_view.SetLogText(u"... ");
-    return Start();
+    if (Start()) return true;
+    ReleaseMemory(MemoryUser::Pass);
+    return false;
 }
 
 void CPassWorker::TogglePause() {
@@ -171,6 +179,10 @@ void CPassWorker::StartOfCheckPoints() {
 }
 
 uint32_t CPassWorker::Run() {
+    // The memory test may start once this pass has ended, however it ends.
+    struct Release {
+        ~Release() { ReleaseMemory(MemoryUser::Pass); }
+    } release;
     CWorkerPassHost host(*this, m_options);
     CFillVerifyPass pass(host, m_view, LangText, m_options.config);
     pass.RunPass();

@@ -16,8 +16,10 @@ MenuEntry MenuCommand(unsigned id, std::u16string text) {
 MenuEntry MenuSeparator() { return MenuEntry{MenuEntry::Kind::Separator, 0, {}, {}, false}; }
 
 std::vector<MenuEntry> ProgramMenuTail(bool runsAsAdmin, TextSource text) {
-    if (runsAsAdmin) return {};
-    return {MenuSeparator(), MenuCommand(kCmdRunAsAdmin, Text(text, kTextRunAsAdmin))};
+    std::vector<MenuEntry> tail{MenuSeparator()};
+    if (!runsAsAdmin) tail.push_back(MenuCommand(kCmdRunAsAdmin, Text(text, kTextRunAsAdmin)));
+    tail.push_back(MenuCommand(kCmdTestMemory, Text(text, kTextTestMemory)));
+    return tail;
 }
 
 MenuEntry SystemMenu(TextSource text) {

@@ -34,16 +34,18 @@ inline constexpr unsigned kCmdSystemBoot = 44957;
 inline constexpr unsigned kCmdRemovalTool = 44958;
 inline constexpr unsigned kCmdNotepad = 44933;
 inline constexpr unsigned kCmdWordpad = 44934;
+inline constexpr unsigned kCmdTestMemory = 46200;
 
 // Text of the "System" popup and of its item 44955.
 inline constexpr int kTextSystem = 50;
 inline constexpr int kTextRunAsAdmin = 79;
+inline constexpr int kTextTestMemory = 520;
 
 // Where the "System" popup goes: between "Program" (0) and "Info".
 inline constexpr int kSystemMenuPosition = 1;
 
 // Items appended to the "Program" popup: the elevated restart, offered only
-// to a process without administrator rights.
+// to a process without administrator rights, and the memory test.
 std::vector<MenuEntry> ProgramMenuTail(bool runsAsAdmin, TextSource text);
 
 // The "System" popup with its Windows tools; it ends in a separator.

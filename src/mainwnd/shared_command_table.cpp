@@ -29,6 +29,7 @@ constexpr SharedCommand kCommands[] = {
     {33204, A::UninstallRegistered},
     {44993, A::Uninstall},
     {44992, A::Autoupdate},
+    {46200, A::TestMemory},
     // Info menu and the status toolbar.
     {32915, A::ShowAbout},
     {33206, A::OpenWebPage, nullptr, nullptr, WebPage::Faq},

@@ -27,6 +27,7 @@ enum class SharedAction {
     UninstallRegistered, // 33204
     Uninstall,           // 44993
     Autoupdate,          // 44992
+    TestMemory,          // 46200
     LogonTask,           // 46300
 };
 

@@ -19,6 +19,7 @@
 #include "mainwnd/main_dlg_win.h"
 #include "mainwnd/shared_command_table.h"
 #include "mainwnd/web_pages.h"
+#include "memtest/memtest_dlg_win.h"
 #include "settings/autostart_win.h"
 #include "settings/logon_task_setting_win.h"
 #include "settings/ini_settings_win.h"
@@ -127,6 +128,11 @@ bool RunLogonTask(CDlgBase& d, const SharedCommand&, WPARAM) {
     return true;
 }
 
+bool RunTestMemory(CDlgBase& d, const SharedCommand&, WPARAM) {
+    ShowMemTestDialog(d.Window(), d.ZoomLevel());
+    return true;
+}
+
 struct ActionRow {
     SharedAction action;
     Action run;
@@ -151,6 +157,7 @@ constexpr ActionRow kActions[] = {
     {SharedAction::UninstallRegistered, RunUninstallRegistered},
     {SharedAction::Uninstall, RunUninstall},
     {SharedAction::Autoupdate, RunAutoupdate},
+    {SharedAction::TestMemory, RunTestMemory},
     {SharedAction::LogonTask, RunLogonTask},
 };
 

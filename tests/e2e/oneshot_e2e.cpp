@@ -185,6 +185,38 @@ TEST_F(OneShot, ReportForms) {
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
 }
 
+// The memory test from a script: a short quick run to its verdict in text,
+// JSON and a report file, with memtester's exit code bits, and bad values
+// refused with the usage text and code 1.
+TEST_F(OneShot, MemTestRunsAndExitsAsMemtesterDoes) {
+    const HeadlessRun text = Run(L"-memtest:16 -set:quick");
+    ASSERT_TRUE(text.exitCode.has_value());
+    // 0 when the memory was locked (Wine locks it), 1 when it could not be.
+    const bool locked = *text.exitCode == 0;
+    EXPECT_TRUE(*text.exitCode == 0 || *text.exitCode == 1) << text.out << text.err;
+    EXPECT_TRUE(Has(text.out, locked ? "No errors found\r\n" : "could not be locked")) << text.out;
+    EXPECT_TRUE(Has(text.out, "Seed: 0x")) << text.out;
+    EXPECT_TRUE(Has(text.out, "  Walking Zeroes        0\r\n")) << text.out;
+
+    const HeadlessRun json = Run(L"-memtest:16 -set:quick -passes:2 -json -report:mt.json");
+    ASSERT_EQ(json.exitCode, text.exitCode) << json.err;
+    EXPECT_EQ(json.out, "");
+    const std::string doc = ReadFileBytes(folder_ + L"\\mt.json").value_or("");
+    EXPECT_EQ(doc.rfind("{\"version\":\"1.06\",\"memtest\":{\"verdict\":", 0), 0u) << doc;
+    EXPECT_TRUE(Has(doc, "\"testedMB\":16,")) << doc;
+    EXPECT_TRUE(Has(doc, "\"passesDone\":2,")) << doc;
+    EXPECT_TRUE(Has(doc, "\"errorCount\":0,")) << doc;
+
+    for (const wchar_t* bad : {L"-memtest:0", L"-memtest -set:slow", L"-memtest -passes:500", L"-memtest -frob"}) {
+        SCOPED_TRACE(Narrow(bad));
+        const HeadlessRun r = Run(bad);
+        ASSERT_TRUE(r.exitCode.has_value());
+        EXPECT_EQ(*r.exitCode, 1) << r.err;
+        EXPECT_TRUE(Has(r.err, "Usage:")) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 // A normal instance runs hidden in the notification area: the one-shot run
 // neither waits for it nor brings it up, and ends the way it does alone.
 TEST_F(OneShot, RunsBesideANormalInstanceWithoutTouchingIt) {

@@ -53,10 +53,14 @@ TEST(MainMenu, SystemPopupFollowsTheLanguage) {
 
 TEST(MainMenu, ElevatedRestartOnlyWithoutAdministratorRights) {
     const std::vector<MenuEntry> user = ProgramMenuTail(false, English);
-    ASSERT_EQ(user.size(), 2u);
+    ASSERT_EQ(user.size(), 3u);
     EXPECT_EQ(user[0], MenuSeparator());
     EXPECT_EQ(user[1], MenuCommand(33202, u"Run in admin mode"));
-    EXPECT_TRUE(ProgramMenuTail(true, English).empty());
+    EXPECT_EQ(user[2], MenuCommand(46200, u"Test memory..."));
+    const std::vector<MenuEntry> admin = ProgramMenuTail(true, English);
+    ASSERT_EQ(admin.size(), 2u);
+    EXPECT_EQ(admin[0], MenuSeparator());
+    EXPECT_EQ(admin[1], MenuCommand(46200, u"Test memory..."));
 }
 
 }  // namespace

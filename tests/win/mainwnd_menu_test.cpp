@@ -174,13 +174,13 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     const Item* program = Popup(menu, "Program");
     ASSERT_NE(program, nullptr) << Show(menu);
     // Paths popup, separator, the two mail items (never the hotkey item),
-    // separator, update, uninstall, separator, exit; then the elevated
-    // restart only for a process without administrator rights; then the
-    // clean's separator, command and areas popup, and the logon task for a
-    // process with them.
-    std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916};
-    if (!IsAdminHklm()) expected.insert(expected.end(), {0, 33202});
-    expected.insert(expected.end(), {0, 46000, 0 /*Memory areas*/});
+    // separator, update, uninstall, separator, exit; then a separator, the
+    // elevated restart only for a process without administrator rights and
+    // the memory test; then the clean's separator, command and areas popup,
+    // and the logon task for a process with them.
+    std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916, 0};
+    if (!IsAdminHklm()) expected.push_back(33202);
+    expected.insert(expected.end(), {46200, 0, 46000, 0 /*Memory areas*/});
     if (IsAdminHklm()) expected.insert(expected.end(), {0, 46300});
     EXPECT_EQ(Ids(*program), expected) << Show(menu);
     const Item& areas = program->children[program->children.size() - (IsAdminHklm() ? 3 : 1)];
@@ -203,7 +203,8 @@ TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRightsAndTheL
         const Item* program = Popup(menu, "Program");
         ASSERT_NE(program, nullptr) << Show(menu);
         // The logon task (with administrator rights) closes the popup, the
-        // clean's three items come before it; what precedes them is the spec's.
+        // clean's three items come before it, the memory test before those;
+        // what precedes them is the spec's.
         std::vector<UINT> ids = Ids(*program);
         ASSERT_GE(ids.size(), 7u) << Show(menu);
         if (admin) {
@@ -213,12 +214,16 @@ TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRightsAndTheL
         }
         EXPECT_EQ(std::vector<UINT>(ids.end() - 3, ids.end()), (std::vector<UINT>{0, 46000, 0})) << Show(menu);
         ids.resize(ids.size() - 3);
+        // The memory test closes the program's own tail.
+        ASSERT_EQ(ids.back(), 46200u) << Show(menu);
+        EXPECT_EQ(program->children[ids.size() - 1].text, "Test memory...");
+        ids.pop_back();
         const std::vector<UINT> tail(ids.end() - 2, ids.end());
         if (admin) {
-            EXPECT_EQ(ids.back(), 32916u) << Show(menu);
+            EXPECT_EQ(tail, (std::vector<UINT>{32916, 0})) << Show(menu);
         } else {
             EXPECT_EQ(tail, (std::vector<UINT>{0, 33202})) << Show(menu);
-            EXPECT_EQ(program->children[program->children.size() - 4].text, "Run in admin mode");
+            EXPECT_EQ(program->children[ids.size() - 1].text, "Run in admin mode");
         }
     }
 }
