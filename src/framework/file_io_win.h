@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Owner of a file handle.
@@ -22,6 +23,9 @@ public:
 private:
     HANDLE h_;
 };
+
+// Whether path names an existing file (not a folder).
+bool IsExistingFile(std::u16string_view path);
 
 // The file's bytes (it may be open elsewhere for reading); false on any failure.
 bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>* bytes, FILETIME* lastWrite = nullptr);

@@ -62,21 +62,25 @@ bool IsPrivateFolderName(std::u16string_view name) {
     return true;
 }
 
-bool ToAnsiExactly(const std::u16string& text, std::string& out) {
+bool ToOemExactly(const std::u16string& text, std::string& out) {
     out.clear();
     if (text.empty()) return true;
-    const UINT cp = GetACP();
+    const UINT cp = GetOEMCP();
     // UTF-8 carries every character; the no-best-fit flag is not allowed with it.
     const DWORD flags = cp == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;
     BOOL* used = cp == CP_UTF8 ? nullptr : &usedDefault;
-    const int n = WideCharToMultiByte(cp, flags, W(text.c_str()), static_cast<int>(text.size()), nullptr, 0,
-                                      nullptr, used);
+    const int size = static_cast<int>(text.size());
+    const int n = WideCharToMultiByte(cp, flags, W(text.c_str()), size, nullptr, 0, nullptr, used);
     if (n <= 0 || usedDefault) return false;
     out.resize(static_cast<size_t>(n));
-    const int m = WideCharToMultiByte(cp, flags, W(text.c_str()), static_cast<int>(text.size()), out.data(), n,
-                                      nullptr, used);
-    if (m != n || usedDefault) {
+    const int m = WideCharToMultiByte(cp, flags, W(text.c_str()), size, out.data(), n, nullptr, used);
+    // Read back as cmd will read it: anything but the same text could name another file.
+    std::wstring back(static_cast<size_t>(size) + 1, L'\0');
+    const int k = m == n && !usedDefault
+                      ? MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, out.data(), n, back.data(), size + 1)
+                      : 0;
+    if (k != size || back.compare(0, static_cast<size_t>(k), W(text.c_str()), static_cast<size_t>(size)) != 0) {
         out.clear();
         return false;
     }
@@ -85,7 +89,7 @@ bool ToAnsiExactly(const std::u16string& text, std::string& out) {
 
 bool WriteAndStartScript(const std::wstring& folder, const std::wstring& fileName, const std::u16string& text) {
     std::string bytes;
-    if (text.empty() || !ToAnsiExactly(text, bytes)) return false;
+    if (text.empty() || !ToOemExactly(text, bytes)) return false;
     const std::wstring sys = SystemFolder();
     if (sys.empty()) return false;
     const std::wstring path = Join(folder, fileName);
@@ -101,7 +105,7 @@ bool WriteAndStartScript(const std::wstring& folder, const std::wstring& fileNam
     LaunchRecord r;
     r.api = LaunchRecord::Api::Process;
     r.file = Join(sys, L"cmd.exe");
-    r.parameters = L"/d /c \"" + fileName + L"\"";
+    r.parameters = L"/d /v:off /c \"" + fileName + L"\"";
     r.folder = folder;
     r.show = SW_HIDE;
     return Launcher().Start(r);

@@ -1,6 +1,6 @@
 #pragma once
-// Writes a batch script in the system's ANSI code page and starts it hidden
-// through the system folder's command interpreter.
+// Writes a batch script in the OEM code page (the one cmd reads batch files
+// in) and starts it hidden through the system folder's command interpreter.
 #include <string>
 
 // A new folder with a random name inside parent, created by this call (so no
@@ -12,12 +12,13 @@ std::wstring CreatePrivateFolder(const std::wstring& parent, bool adminsOnly = f
 // Whether a folder name has the form CreatePrivateFolder gives.
 bool IsPrivateFolderName(std::u16string_view name);
 
-// The text in the ANSI code page; false when a character has no exact form
-// there (a substitute such as "?" could act as a wildcard).
-bool ToAnsiExactly(const std::u16string& text, std::string& out);
+// The text in the OEM code page; false when a character does not come back
+// unchanged from there (a substitute such as "?" could act as a wildcard, a
+// look-alike could name another file).
+bool ToOemExactly(const std::u16string& text, std::string& out);
 
 // Writes text as a new file (never over an existing one) and starts
-// "<system folder>\cmd.exe /d /c "<name>"" hidden with folder as working
+// "<system folder>\cmd.exe /d /v:off /c "<name>"" hidden with folder as working
 // folder, through the launcher. False, with no script left, when the text
 // cannot be converted exactly or written whole; false when it did not start.
 bool WriteAndStartScript(const std::wstring& folder, const std::wstring& fileName, const std::u16string& text);

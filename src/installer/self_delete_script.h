@@ -16,7 +16,8 @@ struct SelfDeleteScriptPlan {
 };
 
 // The script text with CR LF line ends, or empty when a path cannot be carried
-// safely (not a full path, or holds one of " * ? < > | or a control character).
+// safely (not a full path below a root, or holds one of " * ? < > | / or a
+// control character).
 std::u16string BuildSelfDeleteScript(const SelfDeleteScriptPlan& plan);
 
 // A script file name cmd starts without any quoting rule applying: base with
@@ -24,6 +25,8 @@ std::u16string BuildSelfDeleteScript(const SelfDeleteScriptPlan& plan);
 // into '_', followed by "_selfdestruct.bat".
 std::u16string SelfDeleteScriptName(std::u16string_view base);
 
-// Whether a path is a full path (drive-rooted "X:\" or UNC "\\server\share")
-// that the script can carry.
+// Whether a path is a full path below a root (drive-rooted "X:\" or UNC
+// "\\server\share\") that the script can carry: never the root itself, no
+// trailing "\", no empty part and no part ending in "." or a space (so no "."
+// or "..": "DEL" on anything folder-like would empty that folder).
 bool IsScriptSafePath(std::u16string_view path);
