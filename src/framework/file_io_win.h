@@ -19,6 +19,11 @@ public:
     HANDLE Get() const { return h_; }
     // True when the handle closed cleanly (or there was none).
     bool Close();
+    // Owns h from now on, closing what it held.
+    void Reset(HANDLE h) {
+        Close();
+        h_ = h;
+    }
 
 private:
     HANDLE h_;

@@ -81,6 +81,7 @@ std::u16string BuildSelfDeleteScript(const SelfDeleteScriptPlan& plan) {
     for (const auto& p : plan.thenDelete)
         if (!IsScriptSafePath(p)) return {};
     if (!plan.removeFolder.empty() && !IsScriptSafePath(plan.removeFolder)) return {};
+    if (!plan.systemFolder.empty() && !IsScriptSafePath(plan.systemFolder)) return {};
     const int attempts = plan.attempts < 1 ? 1 : plan.attempts;
 
     const std::u16string target = Quoted(plan.waitFor);
@@ -99,7 +100,10 @@ std::u16string BuildSelfDeleteScript(const SelfDeleteScriptPlan& plan) {
     line(u"if not exist " + target + u" goto Done");
     line(u"set /a n+=1");
     line(u"if %n% GEQ " + Decimal(attempts) + u" goto Done");
-    line(u"\"%SystemRoot%\\System32\\ping.exe\" -n 2 127.0.0.1 >NUL 2>&1");
+    // Two echoes are sent a second apart, answered or not.
+    const std::u16string ping = plan.systemFolder.empty() ? std::u16string(u"\"%SystemRoot%\\System32\\ping.exe\"")
+                                                          : Quoted(plan.systemFolder + u"\\ping.exe");
+    line(ping + u" -n 2 127.0.0.1 >NUL 2>&1");
     line(u"goto Repeat");
     line(u":Done");
     for (const auto& p : plan.thenDelete) line(u"DEL /F /Q " + Quoted(p) + u" >NUL 2>&1");

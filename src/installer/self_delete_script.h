@@ -13,6 +13,10 @@ struct SelfDeleteScriptPlan {
     std::u16string script;                  // the script's own full path, deleted last
     std::u16string removeFolder;            // optional: a private folder removed at the end when empty
     int attempts = 60;                      // retries of waitFor, about one second apart
+    // The system folder, written out so the wait between tries never hangs on
+    // the environment (an unset SystemRoot made every try follow at once);
+    // empty for "%SystemRoot%\System32".
+    std::u16string systemFolder;
 };
 
 // The script text with CR LF line ends, or empty when a path cannot be carried
