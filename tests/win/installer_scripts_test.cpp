@@ -87,6 +87,13 @@ std::string Listing(const std::wstring& folder) {
     return out;
 }
 
+// Removes a folder a script ran in; the interpreter may let go of it a little after it has ended.
+void RemoveTreeSoon(const std::wstring& path) {
+    const ULONGLONG end = GetTickCount64() + 10000;
+    for (settings_test::RemoveTree(path); FileKind(path) != 0 && GetTickCount64() < end; settings_test::RemoveTree(path))
+        Sleep(100);
+}
+
 bool IsFolderLink(const std::wstring& path) {
     const DWORD a = GetFileAttributesW(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -124,6 +131,7 @@ TEST(InstallerScripts, DelayedExpansionOnStillDeletesOnlyTheNamedFile) {
             EXPECT_EQ(FileKind(target), 0);
             EXPECT_EQ(FileKind(folder + L"\\x_selfdestruct.bat"), 0);
         }
+        RemoveTreeSoon(folder);
     }
 }
 
@@ -175,6 +183,7 @@ TEST(InstallerScripts, ScriptInTheOemCodePageDeletesInANonAsciiFolderAndSparesTh
     EXPECT_EQ(FileKind(target), 0);
     EXPECT_EQ(FileKind(decoy), 1);
     EXPECT_EQ(FileKind(folder + L"\\x_selfdestruct.bat"), 0);
+    RemoveTreeSoon(folder);
 
     // A character the OEM code page lacks, or has only a look-alike for, is refused.
     std::string oem;
@@ -214,6 +223,8 @@ TEST(InstallerScripts, UninstallerCopyThatKeepsRunningFiveSecondsLeavesNothingBe
     GetSystemTimeAsFileTime(&now);
     EXPECT_TRUE(RemoveLeftoverFolders(f.env.temp, L"Mnemora", now, recorded).empty());
     EXPECT_EQ(FileKind(folder), 0) << Listing(folder);
+    // The interpreter ended in the temporary folder; the sandbox goes once it has let go.
+    RemoveTreeSoon(f.env.temp);
 }
 
 TEST(InstallerScripts, UninstallerFolderAndCopyCannotBeSwappedUntilTheCopyHasStarted) {
