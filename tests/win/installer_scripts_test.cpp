@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "framework/wstr_win.h"
+#include "installer/held_path_win.h"
 #include "installer/install_files_win.h"
 #include "installer/leftover_sweep_win.h"
 #include "installer/perform_install_win.h"
@@ -350,4 +351,25 @@ TEST(InstallerScripts, ElevatedInstallNeverWritesSettingsThroughALinkInTheProfil
     EXPECT_EQ(f.env.asked[0], Ws(LangText(430)) + L"\r\n" + link + L"\\Mnemora");
     ASSERT_TRUE(PerformUninstall(nullptr, r.typedFolder));
     RemoveDirectoryW(link.c_str());
+}
+
+TEST(InstallerScripts, HeldSettingsPathCannotBeRenamedWhileHeldAndNeverPassesThroughAFile) {
+    settings_test::Sandbox box;
+    const std::wstring top = box.Root() + L"\\profile", folder = top + L"\\AppData\\Mnemora";
+    CHeldPath held;
+    ASSERT_TRUE(held.Hold(folder));
+    EXPECT_EQ(FileKind(folder), 2);
+    // No part can be renamed (and a link put in its place) while held.
+    EXPECT_FALSE(MoveFileW(top.c_str(), (top + L" old").c_str()));
+    EXPECT_FALSE(MoveFileW((top + L"\\AppData").c_str(), (top + L"\\AppData old").c_str()));
+    EXPECT_TRUE(held.IsPlainOrAbsent(folder + L"\\Mnemora.ini"));
+    EXPECT_FALSE(held.IsPlainOrAbsent(folder));
+    held.Release();
+    EXPECT_TRUE(MoveFileW(top.c_str(), (top + L" old").c_str()));
+
+    // A file where a folder should be, or a relative path: refused, nothing held.
+    ASSERT_TRUE(settings_test::WriteBytes(box.Root() + L"\\plain", "x"));
+    EXPECT_FALSE(held.Hold(box.Root() + L"\\plain\\Mnemora"));
+    EXPECT_FALSE(held.Hold(L"relative\\Mnemora"));
+    EXPECT_FALSE(held.Hold(box.Root() + L"\\a\\\\b"));
 }
