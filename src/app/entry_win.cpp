@@ -21,6 +21,7 @@
 #include "framework/theme_colors.h"
 #include "framework/theme_win.h"
 #include "framework/wstr_win.h"
+#include "installer/leftover_sweep_win.h"
 #include "installer/installer_dlg_win.h"
 #include "installer/uninstaller_win.h"
 #include "lang/lang_archive.h"
@@ -207,6 +208,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
         }
         if (!StartsHidden(app.CommandLine, app.StartToTrayToken)) ShowWindow(dlg, showCmd);
         InitCom();
+        StartLeftoverSweep(Ws(app.ProductName));
     }
     const int result = loop.Run();
 

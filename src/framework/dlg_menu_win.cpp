@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "framework/dlg_base_win.h"
+#include "framework/file_io_win.h"
 #include "framework/theme_win.h"
 #include "framework/wstr_win.h"
 #include "installer/install_rules.h"
@@ -31,7 +32,7 @@ std::u16string ReplaceAll(std::u16string text, std::u16string_view what, std::u1
 
 // The uninstall text names this executable, quoted or in the older unquoted form.
 bool NamesThisProgram(const std::u16string& text) {
-    return !text.empty() && CommandNamesProgram(text, Us(OwnExePath()));
+    return !text.empty() && CommandNamesProgram(text, Us(OwnExePath()), IsExistingFile);
 }
 
 // This user's registration, else the machine's, else an installation record

@@ -15,6 +15,12 @@ bool CFileHandle::Close() {
     return ok;
 }
 
+bool IsExistingFile(std::u16string_view path) {
+    const std::wstring p(reinterpret_cast<const wchar_t*>(path.data()), path.size());
+    const DWORD a = p.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(p.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>* bytes, FILETIME* lastWrite) {
     CFileHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));

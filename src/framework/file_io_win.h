@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Owner of a file handle.
@@ -27,10 +28,18 @@ public:
     HANDLE Get() const { return h_; }
     // True when the handle closed cleanly (or there was none).
     bool Close();
+    // Owns h from now on, closing what it held.
+    void Reset(HANDLE h) {
+        Close();
+        h_ = h;
+    }
 
 private:
     HANDLE h_;
 };
+
+// Whether path names an existing file (not a folder).
+bool IsExistingFile(std::u16string_view path);
 
 // The file's bytes (it may be open elsewhere for reading); false on any failure.
 bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>* bytes, FILETIME* lastWrite = nullptr);

@@ -74,8 +74,8 @@ std::u16string LeafName(std::u16string_view path) {
     return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::u16string FolderOfCommand(std::u16string_view command) {
-    const std::u16string program = CollapseFolderSeparators(CommandProgramPath(command));
+std::u16string FolderOfCommand(std::u16string_view command, FileTest isFile) {
+    const std::u16string program = CollapseFolderSeparators(CommandProgramPath(command, isFile));
     if (program.find(u'\\') == std::u16string::npos) return {};
     std::u16string folder = ParentFolder(program);
     while (folder.size() > 1 && folder.back() == u'\\') folder.pop_back();

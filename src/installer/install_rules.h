@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/path_parts.h"
+#include "settings/run_value.h"
 
 inline constexpr char16_t kUninstallSwitch[] = u"-?uninstall";
 inline constexpr char16_t kUninstallKeyPrefix[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
@@ -26,8 +27,9 @@ bool IsAcceptableInstallFolder(std::u16string_view folder);
 std::u16string UninstallCommandLine(std::u16string_view exePath);
 
 // The folder of the program a stored uninstall command names (quoted or the
-// older unquoted form), without a trailing backslash; empty when none.
-std::u16string FolderOfCommand(std::u16string_view command);
+// older unquoted form, read as CommandProgramPath reads it), without a
+// trailing backslash; empty when none.
+std::u16string FolderOfCommand(std::u16string_view command, FileTest isFile = nullptr);
 
 // The part of a path after its last backslash (ParentFolder, in
 // framework/path_parts.h, gives the part before it).

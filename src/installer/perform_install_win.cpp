@@ -9,6 +9,7 @@
 #include "settings/autostart_win.h"
 #include "settings/logon_task_setting_win.h"
 #include "installer/install_env_win.h"
+#include "installer/held_path_win.h"
 #include "installer/install_files_win.h"
 #include "installer/install_rules.h"
 #include "installer/shortcut_win.h"
@@ -21,6 +22,9 @@
 #include <shlobj.h>
 
 namespace {
+
+// Shown when an elevated installation finds a link on the settings file's way.
+constexpr int kTextSettingsThroughLink = 430;
 
 std::wstring Text(int id) { return Ws(LangText(id)); }
 
@@ -96,7 +100,14 @@ InstallOutcome PerformInstall(HWND owner, const InstallRequest& req) {
         Tell(owner, Text(215) + L":\r\n" + exe);
         return out;
     }
-    CreateAllDirectories(Ws(l.settingsFolder));
+    // Elevated, the user's application-data folder is walked without following
+    // links (and held so): a junction there must not send the settings elsewhere.
+    CHeldPath settingsPath;
+    const bool elevated = env.RunsElevated();
+    const std::wstring settings = Ws(l.settingsFile);
+    const bool settingsOk =
+        !elevated || (settingsPath.Hold(Ws(l.settingsFolder)) && settingsPath.IsPlainOrAbsent(settings));
+    if (!elevated) CreateAllDirectories(Ws(l.settingsFolder));
 
     // The installation record, created as UTF-16 so any path survives.
     const std::wstring record = Ws(l.record);
@@ -151,13 +162,17 @@ InstallOutcome PerformInstall(HWND owner, const InstallRequest& req) {
     writeRecordKeys();
     WriteNumber(kKeyLanguage, LangIndex());
 
-    const std::wstring settings = Ws(l.settingsFile);
-    EnsureUtf16Ini(settings);
-    CIniSettings::SetPath(settings);
-    writeRecordKeys();
-    if (logonTask) CIniSettings::WriteInt(kIniSectionAutomation, kKeyLogonTask, 1);
-    WriteText(kKeyInstallTime, InstallTime());
-    WriteNumber(kKeyLanguage, LangIndex());
+    if (settingsOk) {
+        EnsureUtf16Ini(settings);
+        CIniSettings::SetPath(settings);
+        writeRecordKeys();
+        if (logonTask) CIniSettings::WriteInt(kIniSectionAutomation, kKeyLogonTask, 1);
+        WriteText(kKeyInstallTime, InstallTime());
+        WriteNumber(kKeyLanguage, LangIndex());
+    } else {
+        Tell(owner, Text(kTextSettingsThroughLink) + L"\r\n" + Ws(l.settingsFolder));
+    }
+    settingsPath.Release();
 
     LaunchRecord start;
     start.verb = L"open";

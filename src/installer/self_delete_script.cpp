@@ -40,17 +40,40 @@ std::u16string ParentOf(std::u16string_view path) {
 }  // namespace
 
 bool IsScriptSafePath(std::u16string_view path) {
-    const bool drive = path.size() >= 3 && IsAsciiAlpha(path[0]) && path[1] == u':' && path[2] == u'\\';
-    const bool unc = path.size() >= 5 && path[0] == u'\\' && path[1] == u'\\' && path[2] != u'\\';
-    if (!drive && !unc) return false;
+    // What follows the root: "X:\" or "\\server\share\".
+    std::u16string_view rest;
+    if (path.size() >= 3 && IsAsciiAlpha(path[0]) && path[1] == u':' && path[2] == u'\\') {
+        rest = path.substr(3);
+    } else if (path.size() >= 5 && path[0] == u'\\' && path[1] == u'\\') {
+        rest = path.substr(2);
+        for (int part = 0; part < 2; ++part) {
+            const size_t slash = rest.find(u'\\');
+            if (slash == 0 || slash == std::u16string_view::npos) return false;
+            const std::u16string_view name = rest.substr(0, slash);
+            if (name.back() == u'.' || name.back() == u' ') return false;
+            rest.remove_prefix(slash + 1);
+        }
+    } else {
+        return false;
+    }
     for (char16_t c : path) {
         if (c < 0x20 || c == 0x7f) return false;
         switch (c) {
-        case u'"': case u'*': case u'?': case u'<': case u'>': case u'|': return false;
+        case u'"': case u'*': case u'?': case u'<': case u'>': case u'|': case u'/': return false;
         default: break;
         }
     }
-    return true;
+    // Only a file or folder below the root, never the root itself: every part
+    // named, none that the system reads as "here" or "up" once its trailing
+    // dots and spaces are stripped.
+    if (rest.empty()) return false;
+    while (true) {
+        const size_t slash = rest.find(u'\\');
+        const std::u16string_view name = rest.substr(0, slash);
+        if (name.empty() || name.back() == u'.' || name.back() == u' ') return false;
+        if (slash == std::u16string_view::npos) return true;
+        rest.remove_prefix(slash + 1);
+    }
 }
 
 std::u16string BuildSelfDeleteScript(const SelfDeleteScriptPlan& plan) {
@@ -58,6 +81,7 @@ std::u16string BuildSelfDeleteScript(const SelfDeleteScriptPlan& plan) {
     for (const auto& p : plan.thenDelete)
         if (!IsScriptSafePath(p)) return {};
     if (!plan.removeFolder.empty() && !IsScriptSafePath(plan.removeFolder)) return {};
+    if (!plan.systemFolder.empty() && !IsScriptSafePath(plan.systemFolder)) return {};
     const int attempts = plan.attempts < 1 ? 1 : plan.attempts;
 
     const std::u16string target = Quoted(plan.waitFor);
@@ -66,6 +90,9 @@ std::u16string BuildSelfDeleteScript(const SelfDeleteScriptPlan& plan) {
         s += text;
         s += u"\r\n";
     };
+    // Before anything else: with delayed expansion on (a registry default), a
+    // "!" in a path would be read as a variable.
+    line(u"@setlocal DisableDelayedExpansion");
     line(u"@echo off");
     line(u"set /a n=0");
     line(u":Repeat");
@@ -73,7 +100,10 @@ std::u16string BuildSelfDeleteScript(const SelfDeleteScriptPlan& plan) {
     line(u"if not exist " + target + u" goto Done");
     line(u"set /a n+=1");
     line(u"if %n% GEQ " + Decimal(attempts) + u" goto Done");
-    line(u"\"%SystemRoot%\\System32\\ping.exe\" -n 2 127.0.0.1 >NUL 2>&1");
+    // Two echoes are sent a second apart, answered or not.
+    const std::u16string ping = plan.systemFolder.empty() ? std::u16string(u"\"%SystemRoot%\\System32\\ping.exe\"")
+                                                          : Quoted(plan.systemFolder + u"\\ping.exe");
+    line(ping + u" -n 2 127.0.0.1 >NUL 2>&1");
     line(u"goto Repeat");
     line(u":Done");
     for (const auto& p : plan.thenDelete) line(u"DEL /F /Q " + Quoted(p) + u" >NUL 2>&1");

@@ -13,10 +13,15 @@ struct SelfDeleteScriptPlan {
     std::u16string script;                  // the script's own full path, deleted last
     std::u16string removeFolder;            // optional: a private folder removed at the end when empty
     int attempts = 60;                      // retries of waitFor, about one second apart
+    // The system folder, written out so the wait between tries never hangs on
+    // the environment (an unset SystemRoot made every try follow at once);
+    // empty for "%SystemRoot%\System32".
+    std::u16string systemFolder;
 };
 
 // The script text with CR LF line ends, or empty when a path cannot be carried
-// safely (not a full path, or holds one of " * ? < > | or a control character).
+// safely (not a full path below a root, or holds one of " * ? < > | / or a
+// control character).
 std::u16string BuildSelfDeleteScript(const SelfDeleteScriptPlan& plan);
 
 // A script file name cmd starts without any quoting rule applying: base with
@@ -24,6 +29,8 @@ std::u16string BuildSelfDeleteScript(const SelfDeleteScriptPlan& plan);
 // into '_', followed by "_selfdestruct.bat".
 std::u16string SelfDeleteScriptName(std::u16string_view base);
 
-// Whether a path is a full path (drive-rooted "X:\" or UNC "\\server\share")
-// that the script can carry.
+// Whether a path is a full path below a root (drive-rooted "X:\" or UNC
+// "\\server\share\") that the script can carry: never the root itself, no
+// trailing "\", no empty part and no part ending in "." or a space (so no "."
+// or "..": "DEL" on anything folder-like would empty that folder).
 bool IsScriptSafePath(std::u16string_view path);

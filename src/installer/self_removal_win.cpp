@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include "app/app_state.h"
 #include "framework/wstr_win.h"
 #include "installer/install_files_win.h"
+#include "installer/leftover_sweep_win.h"
 #include "installer/script_runner_win.h"
 #include "installer/self_delete_script.h"
 
@@ -29,7 +31,14 @@ bool ScheduleSelfRemoval(const SelfRemoval& plan) {
     s.script = Us(JoinFolder(plan.scriptFolder, name));
     if (plan.removeScriptFolder) s.removeFolder = Us(plan.scriptFolder);
     s.attempts = kSelfRemovalAttempts;
+    wchar_t system[MAX_PATH] = {};
+    const UINT n = GetSystemDirectoryW(system, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return false;
+    s.systemFolder = Us(std::wstring(system, n));
     const std::u16string text = BuildSelfDeleteScript(s);
     if (text.empty()) return false;
-    return WriteAndStartScript(plan.scriptFolder, name, text);
+    if (!WriteAndStartScript(plan.scriptFolder, name, text)) return false;
+    // The script gives up after its rounds; whatever it leaves then goes at the next start.
+    if (plan.removeScriptFolder) AddPendingRemoval(Ws(App().ProductName), plan.scriptFolder);
+    return true;
 }

@@ -12,7 +12,8 @@ struct SelfRemoval {
     bool elevated = false;                // schedule for the next restart instead of a script
 };
 
-// True when the removal is arranged: a hidden script started, or for an
+// True when the removal is arranged: a hidden script started (its folder, when
+// it goes too, recorded for the next start in case the script gives up), or for an
 // elevated process every file marked for deletion at the next restart (no
 // script runs with its rights). False when a path cannot be carried exactly
 // by the script (nothing is written then) or nothing could be scheduled.

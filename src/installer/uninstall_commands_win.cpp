@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "framework/launcher_win.h"
+#include "framework/file_io_win.h"
 #include "framework/wstr_win.h"
 #include "installer/run_value_read_win.h"
 #include "settings/autostart_win.h"
@@ -19,7 +20,7 @@
 #include "settings/run_value.h"
 
 bool StartRegisteredUninstaller(const std::u16string& command, bool elevated) {
-    const std::u16string program = CommandProgramPath(command);
+    const std::u16string program = CommandProgramPath(command, IsExistingFile);
     if (program.empty()) return false;
     LaunchRecord r;
     r.verb = elevated ? L"runas" : L"";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "framework/file_io_win.h"
 #include "framework/wstr_win.h"
 #include "installer/install_rules.h"
 #include "lang/lang_archive.h"
@@ -68,11 +69,11 @@ std::wstring RegisteredUninstallCommand(bool allUsers) {
     return buf.data();
 }
 
-std::wstring InstalledFolder(bool allUsers) { return Ws(FolderOfCommand(Us(RegisteredUninstallCommand(allUsers)))); }
+std::wstring InstalledFolder(bool allUsers) { return Ws(FolderOfCommand(Us(RegisteredUninstallCommand(allUsers)), IsExistingFile)); }
 
 bool DeleteUninstallEntryOf(const std::wstring& exePath, bool allUsers) {
     const std::wstring command = RegisteredUninstallCommand(allUsers);
-    if (command.empty() || !CommandNamesProgram(Us(command), Us(exePath))) return false;
+    if (command.empty() || !CommandNamesProgram(Us(command), Us(exePath), IsExistingFile)) return false;
     HKEY parent = nullptr;
     if (RegOpenKeyExW(Root(allUsers), UninstallParentKey().c_str(), 0, KEY_ALL_ACCESS, &parent) != ERROR_SUCCESS)
         return false;

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/cmdline.h"
 #include "framework/dlg_base_win.h"
+#include "framework/file_io_win.h"
 #include "framework/launcher_win.h"
 #include "framework/wstr_win.h"
 #include "installer/install_env_win.h"
@@ -136,11 +137,24 @@ bool StartUninstallCopy() {
         return Launcher().Start(r);
     }
 
-    // Elevated, the copy must not sit where the user's normal processes could swap it.
-    const std::wstring privateFolder = CreatePrivateFolder(env.TempFolder(), env.RunsElevated());
+    // Elevated, the copy must not sit where the user's normal processes could
+    // swap it: an admins-only folder in the temporary folder, held open without
+    // share-delete, and the copy held without share-write or share-delete, until
+    // the copy has started; so neither can be renamed and replaced meanwhile.
+    CFileHandle heldFolder;
+    const std::wstring privateFolder = CreateHeldPrivateFolder(env.TempFolder(), env.RunsElevated(), heldFolder);
     if (privateFolder.empty()) return false;
     const std::wstring copy = JoinFolder(privateFolder, Ws(UninstallCopyName(App().ProductName, adminInstall || admin)));
     if (!CopyFileW(exe.c_str(), copy.c_str(), TRUE)) {
+        heldFolder.Close();
+        RemoveDirectoryW(privateFolder.c_str());
+        return false;
+    }
+    CFileHandle heldCopy(CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!heldCopy.Valid()) {
+        DeleteFileW(copy.c_str());
+        heldFolder.Close();
         RemoveDirectoryW(privateFolder.c_str());
         return false;
     }
@@ -152,7 +166,9 @@ bool StartUninstallCopy() {
     r.folder = privateFolder;
     r.show = SW_RESTORE;
     if (Launcher().Start(r)) return true;
+    heldCopy.Close();
     DeleteFileW(copy.c_str());
+    heldFolder.Close();
     RemoveDirectoryW(privateFolder.c_str());
     return false;
 }

@@ -8,6 +8,7 @@
 #include "autoupdate/autoupdate_win.h"
 #include "framework/dlg_base_win.h"
 #include "framework/exe_path_win.h"
+#include "framework/file_io_win.h"
 #include "framework/launch_win.h"
 #include "framework/path_parts.h"
 #include "framework/wstr_win.h"
@@ -16,6 +17,7 @@
 #include "mainwnd/info_texts.h"
 #include "mainwnd/mail_win.h"
 #include "mainwnd/mail_zip_win.h"
+#include "mainwnd/owned_program.h"
 #include "mainwnd/main_dlg_win.h"
 #include "mainwnd/shared_command_table.h"
 #include "mainwnd/web_pages.h"
@@ -30,19 +32,13 @@ constexpr int kTextInfo = 90;
 constexpr int kTextMailSubject = 240;
 constexpr int kTextMailBody = 241;
 
-bool Exists(const std::wstring& path) { return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Notepad from the system folder, WordPad from its accessories folder; a bare
-// name (found through the system's registration) only when neither holds it.
 std::wstring LocateProgram(const wchar_t* name) {
-    const std::wstring system = SystemFolderFile(name);
-    if (Exists(system)) return system;
     wchar_t dir[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, dir))) {
-        const std::wstring accessories = std::wstring(dir) + L"\\Windows NT\\Accessories\\" + name;
-        if (Exists(accessories)) return accessories;
-    }
-    return name;
+    std::u16string programFiles;
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, dir))) programFiles = Us(dir);
+    const std::wstring system = SystemFolderFile(L"x");
+    const std::u16string systemFolder = system.size() > 2 ? Us(system.substr(0, system.size() - 2)) : std::u16string();
+    return Ws(OwnedProgramPath(Us(name), systemFolder, programFiles, IsExistingFile));
 }
 
 std::wstring Str(const char16_t* s) { return s ? Ws(s) : std::wstring(); }
@@ -59,7 +55,8 @@ bool RunSystemProgram(CDlgBase&, const SharedCommand& c, WPARAM) {
     return true;
 }
 bool RunOwnedProgram(CDlgBase& d, const SharedCommand& c, WPARAM) {
-    OpenProgram(d.Window(), LocateProgram(W(c.file)), L"");
+    const std::wstring program = LocateProgram(W(c.file));
+    if (!program.empty()) OpenProgram(d.Window(), program, L"");
     return true;
 }
 bool RunElevatedShellTool(CDlgBase&, const SharedCommand& c, WPARAM) {

@@ -27,12 +27,26 @@ std::u16string RunValueData(std::u16string_view exePath) {
     return data;
 }
 
-std::u16string CommandProgramPath(std::u16string_view command) {
+std::u16string CommandProgramPath(std::u16string_view command, FileTest isFile) {
     command = Trim(command);
     if (!command.empty() && command.front() == u'"') {
         const size_t close = command.find(u'"', 1);
         return std::u16string(command.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos
                                                                                    : close - 1));
+    }
+    if (isFile) {
+        constexpr std::u16string_view kSwitch = u" -?uninstall";
+        for (size_t at = command.size(); at >= kSwitch.size();) {
+            --at;
+            const size_t start = at + 1 - kSwitch.size();
+            bool match = true;
+            for (size_t k = 0; k < kSwitch.size() && match; ++k) match = Fold(command[start + k]) == kSwitch[k];
+            const size_t end = start + kSwitch.size();
+            if (!match || (end < command.size() && !IsSpace(command[end]))) continue;
+            const std::u16string_view program = Trim(command.substr(0, start));
+            if (!program.empty() && isFile(program)) return std::u16string(program);
+            break;
+        }
     }
     for (size_t i = 0; i + 4 <= command.size(); ++i) {
         if (Fold(command[i]) == u'.' && Fold(command[i + 1]) == u'e' && Fold(command[i + 2]) == u'x' &&

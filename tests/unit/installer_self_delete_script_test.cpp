@@ -19,6 +19,7 @@ TEST(SelfDeleteScript, WholeScriptForAPlainCopy) {
     p.thenDelete = {u"C:\\Users\\a b\\Mnemora.ini"};
     p.removeFolder = u"C:\\T\\priv";
     EXPECT_EQ(BuildSelfDeleteScript(p),
+              u"@setlocal DisableDelayedExpansion\r\n"
               u"@echo off\r\n"
               u"set /a n=0\r\n"
               u":Repeat\r\n"
@@ -50,6 +51,47 @@ TEST(SelfDeleteScript, RefusesPathsItCannotCarry) {
     }
     EXPECT_FALSE(BuildSelfDeleteScript(Plan(u"\\\\server\\share\\M.exe")).empty());
     EXPECT_FALSE(BuildSelfDeleteScript(Plan(u"C:\\Программы\\M.exe")).empty());
+}
+
+TEST(SelfDeleteScript, RefusesFolderLikePathsEverywhereInThePlan) {
+    // "DEL /F /Q" on any of these empties a folder; "RD" on a root or ".." goes above ours.
+    struct Case {
+        std::u16string_view path;
+        bool safe;
+    } cases[] = {
+        {u"C:\\", false},
+        {u"C:\\dir\\", false},
+        {u"C:\\dir\\.", false},
+        {u"C:\\dir\\..", false},
+        {u"C:\\dir\\..\\M.exe", false},
+        {u"C:\\dir\\.\\M.exe", false},
+        {u"C:\\dir\\... ", false},
+        {u"C:\\dir\\M.exe.", false},
+        {u"C:\\dir\\\\M.exe", false},
+        {u"C:\\dir/../M.exe", false},
+        {u"\\\\server\\share", false},
+        {u"\\\\server\\share\\", false},
+        {u"\\\\server\\", false},
+        {u"\\\\.\\C:\\M.exe", false},
+        {u"\\\\\\share\\M.exe", false},
+        {u"C:\\dir\\M.exe", true},
+        {u"C:\\dir\\.hidden\\a..b.exe", true},
+        {u"\\\\server\\share\\M.exe", true},
+        {u"\\\\server\\share\\dir\\M.exe", true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::u16string path(cases[i].path);
+        EXPECT_EQ(IsScriptSafePath(path), cases[i].safe) << "case " << i;
+        SelfDeleteScriptPlan wait = Plan(path);
+        SelfDeleteScriptPlan then = Plan(u"C:\\ok\\M.exe");
+        then.thenDelete = {path};
+        SelfDeleteScriptPlan folder = Plan(u"C:\\ok\\M.exe");
+        folder.removeFolder = path;
+        SelfDeleteScriptPlan script = Plan(u"C:\\ok\\M.exe");
+        script.script = path;
+        for (const SelfDeleteScriptPlan* p : {&wait, &then, &folder, &script})
+            EXPECT_EQ(BuildSelfDeleteScript(*p).empty(), !cases[i].safe) << "case " << i;
+    }
 }
 
 TEST(SelfDeleteScript, RetryLoopIsBounded) {

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,13 @@ class RecordingLauncher final : public ILauncher {
 public:
     bool Start(const LaunchRecord& r) override {
         records.push_back(r);
+        if (onStart) onStart(r);
         return answer;
     }
     std::vector<LaunchRecord> records;
     bool answer = true;
+    // Runs while the caller waits for the start (what it holds is still held).
+    std::function<void(const LaunchRecord&)> onStart;
 };
 
 class FakeEnv final : public IInstallEnv {
@@ -130,6 +134,34 @@ private:
     std::vector<Value> values_;
 };
 
+// A key that did not exist before the test goes again when the test left it empty.
+class NewKeyRemover {
+public:
+    NewKeyRemover(HKEY root, std::wstring path) : root_(root), path_(std::move(path)) {
+        HKEY key = nullptr;
+        existed_ = RegOpenKeyExW(root_, path_.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
+        if (existed_) RegCloseKey(key);
+    }
+    ~NewKeyRemover() {
+        HKEY key = nullptr;
+        if (existed_ || RegOpenKeyExW(root_, path_.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+        DWORD subkeys = 1, values = 1;
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                         nullptr);
+        RegCloseKey(key);
+        if (subkeys == 0 && values == 0) RegDeleteKeyW(root_, path_.c_str());
+    }
+    NewKeyRemover(const NewKeyRemover&) = delete;
+    NewKeyRemover& operator=(const NewKeyRemover&) = delete;
+
+private:
+    HKEY root_;
+    std::wstring path_;
+    bool existed_ = false;
+};
+
+inline constexpr wchar_t kProductKey[] = L"Software\\Mnemora";
+
 inline constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 inline std::wstring RegText(HKEY root, const wchar_t* key, const wchar_t* name) {
@@ -178,6 +210,8 @@ private:
     ValueBackup runAll_{HKEY_LOCAL_MACHINE, kRunKey, L"Mnemora"};
     UninstallKeyBackup user_{HKEY_CURRENT_USER};
     UninstallKeyBackup machine_{HKEY_LOCAL_MACHINE};
+    NewKeyRemover productKey_{HKEY_CURRENT_USER, kProductKey};
+    ValueBackup pendingRemoval_{HKEY_CURRENT_USER, kProductKey, L"PendingRemoval"};
     std::wstring savedIni_;
 };
 

@@ -188,7 +188,7 @@ TEST(InstallerScriptRunner, StartsTheSystemInterpreterOnANewFileOnly) {
     GetSystemDirectoryW(sys, MAX_PATH);
     EXPECT_EQ(r.api, LaunchRecord::Api::Process);
     EXPECT_EQ(r.file, std::wstring(sys) + L"\\cmd.exe");
-    EXPECT_EQ(r.parameters, L"/d /c \"x_selfdestruct.bat\"");
+    EXPECT_EQ(r.parameters, L"/d /v:off /c \"x_selfdestruct.bat\"");
     EXPECT_EQ(r.folder, folder);
     EXPECT_EQ(r.show, SW_HIDE);
     EXPECT_EQ(settings_test::ReadBytes(folder + L"\\x_selfdestruct.bat"),
@@ -200,10 +200,10 @@ TEST(InstallerScriptRunner, StartsTheSystemInterpreterOnANewFileOnly) {
     EXPECT_FALSE(WriteAndStartScript(folder, L"y_selfdestruct.bat", u"DEL \"C:\\\u0436\u044b.exe\"\r\n"));
     EXPECT_EQ(FileKind(folder + L"\\y_selfdestruct.bat"), 0);
     EXPECT_TRUE(f.launcher.records.empty());
-    std::string ansi;
-    EXPECT_FALSE(ToAnsiExactly(u"\u0436", ansi));
-    EXPECT_TRUE(ToAnsiExactly(u"a%b & c", ansi));
-    EXPECT_EQ(ansi, "a%b & c");
+    std::string oem;
+    EXPECT_FALSE(ToOemExactly(u"\u0436", oem));
+    EXPECT_TRUE(ToOemExactly(u"a%b & c", oem));
+    EXPECT_EQ(oem, "a%b & c");
 }
 
 namespace {
@@ -211,8 +211,9 @@ namespace {
 // The script the recording launcher was asked to start, as written.
 std::string StartedScript(const RecordingLauncher& l) {
     for (const LaunchRecord& r : l.records) {
-        if (r.parameters.rfind(L"/d /c \"", 0) != 0) continue;
-        const std::wstring name = r.parameters.substr(7, r.parameters.size() - 8);
+        constexpr std::wstring_view start = L"/d /v:off /c \"";
+        if (r.parameters.rfind(start, 0) != 0) continue;
+        const std::wstring name = r.parameters.substr(start.size(), r.parameters.size() - start.size() - 1);
         return settings_test::ReadBytes(r.folder + L"\\" + name).value_or("");
     }
     return {};
