@@ -15,9 +15,6 @@
 # Environment:
 #   SOURCE_DATE_EPOCH      time stamp for anything time-dependent (default:
 #                          the commit time of HEAD)
-#   MNEMORA_HOST_TOOLS     an existing host tools folder (skips that build)
-#   MNEMORA_E2E_DRIVER     an existing e2e_tests.exe (skips that build)
-#   MNEMORA_E2E_BUILD      build tree whose Wine prefix the start check uses
 #   MNEMORA_RELEASE_NO_E2E=1  skip the start check
 #   MNEMORA_RELEASE_X86_NO_START=1  start only the x64 exe (no 32-bit Wine)
 #   JOBS                   parallel jobs (default: all cores)
@@ -68,14 +65,13 @@ fi
 src=$work/src
 export_tree "$src"
 
-host_tools=${MNEMORA_HOST_TOOLS:-}
-if [ -z "$host_tools" ]; then
-  cmake -S "$src" -B "$work/host" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  targets=(mklangarc pecheck)
-  [ -n "$sign_key" ] && targets+=(sign-update)
-  cmake --build "$work/host" -j "$jobs" --target "${targets[@]}"
-  host_tools=$work/host/tools
-fi
+# Host tools: the archive packer and the exe checker; the update signer only
+# when there is something to sign.
+cmake -S "$src" -B "$work/host" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+targets=(mklangarc pecheck)
+[ -n "$sign_key" ] && targets+=(sign-update)
+cmake --build "$work/host" -j "$jobs" --target "${targets[@]}"
+host_tools=$work/host/tools
 
 # Symbols and debug sections go; what is left must not depend on the folder.
 strip_to() { # exe dest toolchain-triple
@@ -83,9 +79,9 @@ strip_to() { # exe dest toolchain-triple
 }
 
 # One stripped Release exe; prints its path.
-build_exe() { # source build toolchain triple
+build_exe() { # source build toolchain triple [cmake options...]
   cmake -S "$1" -B "$2" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$1/cmake/$3" -DMNEMORA_HOST_TOOLS="$host_tools" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$1/cmake/$3" -DMNEMORA_HOST_TOOLS="$host_tools" "${@:5}" >/dev/null
   cmake --build "$2" -j "$jobs" --target Mnemora >&2
   strip_to "$2/bin/Mnemora.exe" "$2/Mnemora-stripped.exe" "$4"
   echo "$2/Mnemora-stripped.exe"
@@ -101,7 +97,11 @@ same_or_fail() { # a b what
   fi
 }
 
-x64=$(build_exe "$src" "$work/win64" toolchain-x86_64-w64-mingw32.cmake x86_64-w64-mingw32)
+# The x64 tree also builds the start check's driver, alone (it needs neither
+# the test variant nor the signed test vectors); the option changes no byte
+# of Mnemora.exe.
+x64=$(build_exe "$src" "$work/win64" toolchain-x86_64-w64-mingw32.cmake x86_64-w64-mingw32 \
+  -DMNEMORA_E2E_DRIVER_ONLY=ON)
 x86=$(build_exe "$src" "$work/win32" toolchain-i686-w64-mingw32.cmake i686-w64-mingw32)
 
 if [ -n "$ref_x64" ]; then
@@ -159,16 +159,9 @@ fi
 
 # One real start of each shipped exe: main window visible, exit code 0.
 if [ "${MNEMORA_RELEASE_NO_E2E:-0}" != 1 ]; then
-  driver=${MNEMORA_E2E_DRIVER:-}
-  e2e_build=${MNEMORA_E2E_BUILD:-}
-  if [ -z "$driver" ]; then
-    cmake -S "$src" -B "$work/e2e" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-x86_64-w64-mingw32.cmake" \
-      -DMNEMORA_HOST_TOOLS="$host_tools" >/dev/null
-    cmake --build "$work/e2e" -j "$jobs" --target e2e_tests
-    driver=$work/e2e/bin/e2e_tests.exe
-  fi
-  [ -n "$e2e_build" ] || e2e_build=$work/e2e
+  cmake --build "$work/win64" -j "$jobs" --target e2e_tests
+  driver=$work/win64/bin/e2e_tests.exe
+  e2e_build=$work/win64
   starts=("$out/Mnemora.exe")
   if [ "${MNEMORA_RELEASE_X86_NO_START:-0}" = 1 ]; then
     echo "release: no 32-bit Wine: Mnemora-x86.exe is checked but not started"

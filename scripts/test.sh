@@ -105,19 +105,23 @@ if [ $win32_ok -eq 0 ]; then
 fi
 
 # --- release -----------------------------------------------------------------
-# The published exes: both architectures stripped, checked, started once each;
-# the x64 exe built a second time elsewhere must be byte-identical.
+# The release command as the README gives it, on its own: it builds its own
+# host tools, both exes and the start check's driver from the committed tree,
+# so a broken release command fails here. Nothing of the test build is lent
+# to it.
 if [ $host_ok -eq 0 ] && [ $win64_ok -eq 0 ]; then
-  release_env=(MNEMORA_RELEASE_SKIP_SETUP=1 JOBS="$jobs" MNEMORA_HOST_TOOLS="$root/host/tools"
-               MNEMORA_E2E_DRIVER="$root/win64/bin/e2e_tests.exe" MNEMORA_E2E_BUILD="$root/win64")
+  release_env=(JOBS="$jobs")
   have_wine32 || release_env+=(MNEMORA_RELEASE_X86_NO_START=1)
   # A clean tree is the commit the release builds, so the test build of it is
-  # the second build to compare with; otherwise the release builds twice.
+  # the second build to compare with (no third compile); otherwise the
+  # release builds the x64 exe twice.
   repro=(--check-reproducible)
   if [ $win32_ok -eq 0 ] && [ -z "$(git -C "$top" status --porcelain 2>/dev/null || echo dirty)" ]; then
     repro=(--reference "$root/win64/bin/Mnemora.exe" "$root/win32/bin/Mnemora.exe")
   fi
-  if step release env "${release_env[@]}" bash "$top/scripts/release.sh" --out "$root/dist" "${repro[@]}"
+  # The test key stands in for the release key, so the signing path runs too.
+  if step release env "${release_env[@]}" bash "$top/scripts/release.sh" --out "$root/dist" "${repro[@]}" \
+       --sign-key "$top/tests/keys/test-private.pem"
   then tally pass 1; else tally fail 1; fi
 fi
 
