@@ -119,10 +119,29 @@ if [ $host_ok -eq 0 ] && [ $win64_ok -eq 0 ]; then
   if [ $win32_ok -eq 0 ] && [ -z "$(git -C "$top" status --porcelain 2>/dev/null || echo dirty)" ]; then
     repro=(--reference "$root/win64/bin/Mnemora.exe" "$root/win32/bin/Mnemora.exe")
   fi
-  # The test key stands in for the release key, so the signing path runs too.
+  # Throw-away stand-ins for the release key and the code-signing
+  # certificate, so both signing paths run too.
+  cert=$root/release-cert
+  rm -rf "$cert" && mkdir -p "$cert"
+  head -c 24 /dev/urandom | base64 >"$cert/pass.txt"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Mnemora throw-away code signing" \
+    -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
+    -keyout "$cert/key.pem" -out "$cert/cert.pem" >/dev/null 2>&1 &&
+  openssl pkcs12 -export -in "$cert/cert.pem" -inkey "$cert/key.pem" -passout "file:$cert/pass.txt" \
+    -out "$cert/code-signing.pfx" || echo "could not make the throw-away certificate" >&2
   if step release env "${release_env[@]}" bash "$top/scripts/release.sh" --out "$root/dist" "${repro[@]}" \
-       --sign-key "$top/tests/keys/test-private.pem"
-  then tally pass 1; else tally fail 1; fi
+       --sign-key "$top/tests/keys/test-private.pem" \
+       --sign-cert "$cert/code-signing.pfx" --sign-pass-file "$cert/pass.txt"
+  then
+    tally pass 1
+    # The shipped folder on its own: manifests, signatures, unsigned bytes.
+    refs=()
+    [ ${#repro[@]} -eq 3 ] && refs=("${repro[@]:1}")
+    if step release-files bash "$top/scripts/release-check.sh" "$root/dist" "$cert/cert.pem" \
+         "$root/host/tools/pecheck" ${refs[@]+"${refs[@]}"}
+    then tally pass 1; else tally fail 1; fi
+  else tally fail 1; fi
+  rm -f "$cert/key.pem" "$cert/pass.txt" "$cert/code-signing.pfx"
 fi
 
 # --- fuzzers -----------------------------------------------------------------
