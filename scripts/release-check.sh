@@ -42,6 +42,7 @@ for exe in Mnemora.exe Mnemora-x86.exe; do
   osslsigncode remove-signature -in "$dist/$exe" -out "$work/$exe.bare" >/dev/null || bad "$exe: unsigned form"
   if [ -n "$ref" ]; then
     "$triple-strip" --strip-all -o "$work/$exe.ref" "$ref"
+    python3 "$here/pe_sign_ready.py" "$work/$exe.ref"
     if cmp -s "$work/$exe.bare" "$work/$exe.ref"; then
       echo "release-check: $exe without its signature is byte-identical to the other build"
     else

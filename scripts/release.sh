@@ -96,8 +96,10 @@ cmake --build "$work/host" -j "$jobs" --target "${targets[@]}"
 host_tools=$work/host/tools
 
 # Symbols and debug sections go; what is left must not depend on the folder.
+# Padded and checksummed as a signer would, so a signature only appends.
 strip_to() { # exe dest toolchain-triple
   "$3-strip" --strip-all -o "$2" "$1"
+  python3 "$top/scripts/pe_sign_ready.py" "$2"
 }
 
 # One stripped Release exe; prints its path.
