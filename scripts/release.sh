@@ -29,6 +29,8 @@
 #   MNEMORA_RELEASE_X86_NO_START=1  start only the x64 exe (no 32-bit Wine)
 #   JOBS                   parallel jobs (default: all cores)
 set -euo pipefail
+# A failing build inside $(build_exe ...) must stop the release too.
+shopt -s inherit_errexit
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=$top/dist
 sign_key=""
