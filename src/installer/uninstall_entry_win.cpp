@@ -50,6 +50,15 @@ bool WriteUninstallEntry(const std::wstring& exePath, bool allUsers) {
     ok = SetText(key, L"URLUpdateInfo", page + L"/History") && ok;
     ok = SetText(key, L"Comments", Info(19)) && ok;
     ok = SetText(key, L"Publisher", Info(22) + (german ? L"de" : L"com")) && ok;
+    // What Apps & Features shows and offers: the version, and neither a
+    // change nor a repair button (the installer has neither).
+    const std::wstring product = Info(19);
+    ok = SetText(key, L"DisplayVersion", product.substr(product.rfind(L' ') + 1)) && ok;
+    const DWORD one = 1;
+    for (const wchar_t* name : {L"NoModify", L"NoRepair"})
+        ok = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one)) ==
+                 ERROR_SUCCESS &&
+             ok;
     RegCloseKey(key);
     return ok;
 }

@@ -1,0 +1,162 @@
+#include "installer/silent_install_win.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <vector>
+
+#include "app/app_state.h"
+#include "framework/file_io_win.h"
+#include "framework/launcher_win.h"
+#include "framework/wstr_win.h"
+#include "installer/install_env_win.h"
+#include "installer/install_rules.h"
+#include "installer/perform_install_win.h"
+#include "installer/uninstall_entry_win.h"
+#include "lang/lang_archive.h"
+
+namespace {
+
+// The console of whoever started us (a redirected stderr first); nothing
+// when there is none.
+void Say(const std::wstring& text) {
+    const std::wstring line = text + L"\r\n";
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    const bool none = err == nullptr || err == INVALID_HANDLE_VALUE;
+    CFileHandle console(none && AttachConsole(ATTACH_PARENT_PROCESS)
+                            ? CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr)
+                            : INVALID_HANDLE_VALUE);
+    if (none) err = console.Get();
+    if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+    DWORD mode = 0, done = 0;
+    if (GetConsoleMode(err, &mode)) {
+        WriteConsoleW(err, line.c_str(), static_cast<DWORD>(line.size()), &done, nullptr);
+        return;
+    }
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr,
+                                          nullptr);
+    std::vector<char> utf8(static_cast<size_t>(bytes > 0 ? bytes : 0));
+    if (bytes > 0 && WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), utf8.data(), bytes,
+                                         nullptr, nullptr) == bytes)
+        WriteFile(err, utf8.data(), static_cast<DWORD>(bytes), &done, nullptr);
+}
+
+// The system's environment, except that nothing is asked: a question gets
+// the answer that lets the installation go on (replacing an older copy, as
+// an update does) and every message goes to the console.
+class CQuietEnv : public IInstallEnv {
+public:
+    explicit CQuietEnv(IInstallEnv& inner) : inner_(inner) {}
+    bool IsAdminHkcr() override { return inner_.IsAdminHkcr(); }
+    bool IsAdminHklm() override { return inner_.IsAdminHklm(); }
+    bool RunsElevated() override { return inner_.RunsElevated(); }
+    std::wstring ShellFolder(int csidl) override { return inner_.ShellFolder(csidl); }
+    std::wstring TempFolder() override { return inner_.TempFolder(); }
+    std::vector<DriveInfo> Drives() override { return inner_.Drives(); }
+    TimeZoneAnswer TimeZone(long* biasMinutes) override { return inner_.TimeZone(biasMinutes); }
+    std::wstring ExePath() override { return inner_.ExePath(); }
+    int Ask(HWND, const std::wstring& text, const std::wstring&, UINT flags) override {
+        if ((flags & MB_TYPEMASK) == MB_OK) Say(text);
+        return (flags & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+    }
+
+private:
+    IInstallEnv& inner_;
+};
+
+// Puts the quiet environment in place for its lifetime.
+class CQuietEnvScope {
+public:
+    CQuietEnvScope() : previous_(InstallEnv()), quiet_(previous_) { SetInstallEnv(&quiet_); }
+    ~CQuietEnvScope() { SetInstallEnv(&previous_); }
+    CQuietEnvScope(const CQuietEnvScope&) = delete;
+    CQuietEnvScope& operator=(const CQuietEnvScope&) = delete;
+
+private:
+    IInstallEnv& previous_;
+    CQuietEnv quiet_;
+};
+
+int StartElevatedAndWait(const std::wstring& exe, const std::wstring& parameters) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"runas";
+    info.lpFile = exe.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&info) || !info.hProcess) return kSilentNeedsElevation;
+    CFileHandle process(info.hProcess);
+    DWORD code = kSilentFailed;
+    if (WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.Get(), &code))
+        return kSilentFailed;
+    return static_cast<int>(code);
+}
+
+SilentElevator& Elevator() {
+    static SilentElevator e;
+    return e;
+}
+
+// The entry the installer dialog selects first.
+std::wstring ProposedFolder(const SilentRequest& r, bool admin) {
+    IInstallEnv& env = InstallEnv();
+    FolderProposalInputs in;
+    in.product = App().ProductName;
+    in.appDataFolder = Us(env.ShellFolder(CSIDL_APPDATA));
+    in.programFiles = Us(env.ShellFolder(CSIDL_PROGRAM_FILES));
+    in.installedFolder = Us(InstalledFolder(false));
+    in.drives = env.Drives();
+    in.admin = admin;
+    in.portable = r.portable;
+    const FolderProposals p = ProposeFolders(in);
+    if (p.selected < 0 || static_cast<size_t>(p.selected) >= p.entries.size()) return {};
+    return Ws(p.entries[static_cast<size_t>(p.selected)]);
+}
+
+}  // namespace
+
+void SetSilentElevator(SilentElevator elevator) { Elevator() = std::move(elevator); }
+
+int RunSilent(const SilentRequest& r) {
+    if (!r.error.empty()) {
+        Say(L"Mnemora: " + Ws(r.error));
+        return kSilentBadArguments;
+    }
+    if (r.action == SilentAction::Uninstall) {
+        Say(L"Mnemora: -?uninstall -silent is not available in this version; use -?uninstall");
+        return kSilentFailed;
+    }
+    if (App().InstallerLanguage != -1) SetLangIndex(App().InstallerLanguage);
+    const bool admin = InstallEnv().IsAdminHkcr();
+    if (r.forAll && !admin) {
+        if (r.noElevate) {
+            Say(L"Mnemora: installing for all users needs administrator rights (-noelevate was given)");
+            return kSilentNeedsElevation;
+        }
+        // Once, as the dialog does; the elevated process does the work.
+        const std::wstring exe = InstallEnv().ExePath();
+        const std::wstring params = Ws(SilentParameters(r));
+        return Elevator() ? Elevator()(exe, params) : StartElevatedAndWait(exe, params);
+    }
+
+    CQuietEnvScope quiet;
+    InstallRequest req;
+    req.typedFolder = r.folder.empty() ? ProposedFolder(r, admin) : Ws(r.folder);
+    req.desktopShortcut = r.desktop;
+    req.startMenuShortcut = r.startMenu;
+    req.autostart = r.autostart;
+    req.allUsers = r.forAll;
+    req.portable = r.portable;
+    req.startInstalled = false;
+    if (req.typedFolder.empty()) {
+        Say(L"Mnemora: no installation folder could be proposed; give -folder:\"<path>\"");
+        return kSilentFailed;
+    }
+    const InstallOutcome out = PerformInstall(nullptr, req);
+    if (!out.ok || out.shortcutError) return kSilentFailed;
+    Say(L"Mnemora: installed into " + out.folder);
+    return kSilentDone;
+}
