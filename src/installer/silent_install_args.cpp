@@ -67,7 +67,7 @@ SilentRequest ParseSilentRequest(std::u16string_view commandLine, InstallerRun r
             installChoice = true;
         } else if (key == u"-silent" || key == u"-?install" || key == u"-?uninstall" || key == u"-?portable_install") {
             if (value) r.error = u"option " + std::u16string(args.Key(i)) + u" takes no value";
-        } else if (key == u"m_lang_id" || key == u"-ini" || key == u"-?unpath") {
+        } else if (key == u"m_lang_id" || key == u"-ini" || key == u"-?unpath" || key == u"-?elevated") {
             // The installer's own tokens, read by start-up as always.
         } else {
             r.error = u"unknown option " + std::u16string(args.Key(i));

@@ -7,12 +7,20 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/cmdline.h"
 #include "framework/file_io_win.h"
 #include "framework/launcher_win.h"
 #include "framework/wstr_win.h"
 #include "installer/install_env_win.h"
 #include "installer/install_rules.h"
+#include "installer/install_files_win.h"
 #include "installer/perform_install_win.h"
+#include "installer/perform_uninstall_win.h"
+#include "installer/script_runner_win.h"
+#include "installer/uninstall_rules.h"
+#include "installer/uninstaller_win.h"
+#include "settings/ini_settings_win.h"
+#include "settings/setting_keys.h"
 #include "installer/uninstall_entry_win.h"
 #include "lang/lang_archive.h"
 
@@ -116,6 +124,69 @@ std::wstring ProposedFolder(const SilentRequest& r, bool admin) {
     return Ws(p.entries[static_cast<size_t>(p.selected)]);
 }
 
+int Elevate(const SilentRequest& r, const std::wstring& extra) {
+    const std::wstring exe = InstallEnv().ExePath();
+    std::wstring params = Ws(SilentParameters(r));
+    if (!extra.empty()) params += L" " + extra;
+    return Elevator() ? Elevator()(exe, params) : StartElevatedAndWait(exe, params);
+}
+
+// Stage 2, the copy in its private folder: waits until the first stage has
+// ended (its program file is then free), removes the installation and
+// arranges its own removal. No page opens.
+int RemoveInstallation(const std::wstring& folder) {
+    CQuietEnvScope quiet;
+    const std::wstring exe = JoinFolder(folder, Ws(App().ProductName) + L".exe");
+    for (int i = 0; i < 100 && FileKind(exe) == 1 && !IsFileFree(exe); ++i) Sleep(100);
+    const bool ok = PerformUninstall(nullptr, folder);
+    RemoveUninstallerCopy();
+    if (ok) Say(L"Mnemora: removed " + folder);
+    return ok ? kSilentDone : kSilentFailed;
+}
+
+// Stage 1, the installed program: what the dialog's first stage does, but
+// the copy is started unattended. It cannot wait for the copy, which needs
+// this program's file free; so 0 means every check passed and the removal
+// runs, and the copy reports what fails.
+int StartRemoval(const SilentRequest& r) {
+    IInstallEnv& env = InstallEnv();
+    const std::wstring exe = env.ExePath();
+    const std::wstring folder = Ws(ParentFolder(Us(exe)));
+    const std::wstring record = JoinFolder(folder, Ws(App().ProductName) + L"_Uninstall.ini");
+    if (FileKind(record) != 1) {
+        Say(L"Mnemora: " + folder + L" holds no installation of this program");
+        return kSilentFailed;
+    }
+    CIniSettings::SetPath(record);
+    const bool adminInstall = CIniSettings::ReadProgramInt(W(kKeyAdminInstall), 0) != 0;
+    CmdLineArgs args;
+    args.Tokenize(App().CommandLine, u':');
+    if (adminInstall && !env.IsAdminHkcr() && !args.HasFlag(U(kElevatedStageToken), true)) {
+        if (r.noElevate) {
+            Say(L"Mnemora: this installation was made as administrator; removing it needs the rights (-noelevate was given)");
+            return kSilentNeedsElevation;
+        }
+        return Elevate(r, kElevatedStageToken);
+    }
+    const std::wstring privateFolder = CreatePrivateFolder(env.TempFolder(), env.RunsElevated());
+    if (privateFolder.empty()) return kSilentFailed;
+    const std::wstring copy = JoinFolder(privateFolder, Ws(UninstallCopyName(App().ProductName, adminInstall || env.IsAdminHkcr())));
+    if (!CopyFileW(exe.c_str(), copy.c_str(), TRUE)) {
+        RemoveDirectoryW(privateFolder.c_str());
+        return kSilentFailed;
+    }
+    LaunchRecord l;
+    l.api = LaunchRecord::Api::Process;
+    l.file = copy;
+    l.parameters = Ws(kUninstallSwitch) + L" -silent -?UNPATH:" + Ws(EncodeUninstallPath(Us(folder)));
+    l.folder = privateFolder;
+    l.show = SW_HIDE;
+    if (Launcher().Start(l)) return kSilentDone;
+    DeleteFileW(copy.c_str());
+    RemoveDirectoryW(privateFolder.c_str());
+    return kSilentFailed;
+}
+
 }  // namespace
 
 void SetSilentElevator(SilentElevator elevator) { Elevator() = std::move(elevator); }
@@ -126,8 +197,8 @@ int RunSilent(const SilentRequest& r) {
         return kSilentBadArguments;
     }
     if (r.action == SilentAction::Uninstall) {
-        Say(L"Mnemora: -?uninstall -silent is not available in this version; use -?uninstall");
-        return kSilentFailed;
+        const std::u16string folder = DecodeUninstallPath(App().UninstallPath);
+        return folder.size() >= 3 ? RemoveInstallation(Ws(folder)) : StartRemoval(r);
     }
     if (App().InstallerLanguage != -1) SetLangIndex(App().InstallerLanguage);
     const bool admin = InstallEnv().IsAdminHkcr();
@@ -137,9 +208,7 @@ int RunSilent(const SilentRequest& r) {
             return kSilentNeedsElevation;
         }
         // Once, as the dialog does; the elevated process does the work.
-        const std::wstring exe = InstallEnv().ExePath();
-        const std::wstring params = Ws(SilentParameters(r));
-        return Elevator() ? Elevator()(exe, params) : StartElevatedAndWait(exe, params);
+        return Elevate(r, {});
     }
 
     CQuietEnvScope quiet;

@@ -1,6 +1,6 @@
 #pragma once
-// The unattended installer: no window, a message on the console where there
-// is one, and an exit code (silent_install_args.h).
+// The unattended installer and uninstaller: no window, a message on the
+// console where there is one, and an exit code (silent_install_args.h).
 #include <functional>
 #include <string>
 

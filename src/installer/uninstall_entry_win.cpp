@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "framework/wstr_win.h"
 #include "installer/install_rules.h"
+#include "installer/silent_install_args.h"
 #include "lang/lang_archive.h"
 #include "settings/run_value.h"
 
@@ -41,6 +42,7 @@ bool WriteUninstallEntry(const std::wstring& exePath, bool allUsers) {
     const DWORD size = 200;
     bool ok = SetText(key, L"DisplayName", Ws(App().ProductName));
     ok = SetText(key, L"UninstallString", Ws(UninstallCommandLine(Us(exePath)))) && ok;
+    ok = SetText(key, L"QuietUninstallString", Ws(QuietUninstallCommandLine(Us(exePath)))) && ok;
     ok = RegSetValueExW(key, L"EstimatedSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&size), sizeof(size)) ==
              ERROR_SUCCESS &&
          ok;

@@ -405,7 +405,7 @@ TEST_F(InstallerE2E, InstallsIntoAFolderWithASpaceAndWinesUninstallerRemovesItAl
     EXPECT_TRUE(WaitUntil([] { return !ProcessRuns(L"cmd.exe"); }, kGoneMs, 200)) << "a cmd.exe is left";
 }
 
-TEST_F(InstallerE2E, SilentInstallAsksNothingStartsNothingAndTellsItsExitCode) {
+TEST_F(InstallerE2E, SilentInstallAndUninstallShowNoWindowAndTellTheirExitCodes) {
     const std::wstring setup = CopyExe(L"Mnemora.exe");
     ASSERT_FALSE(setup.empty());
     const std::wstring target = FolderOf(setup) + L"\\silent dir\\Mnemora";
@@ -430,7 +430,19 @@ TEST_F(InstallerE2E, SilentInstallAsksNothingStartsNothingAndTellsItsExitCode) {
     EXPECT_EQ(code, 2u) << said;
     EXPECT_NE(said.find("unknown option -bogus"), std::string::npos) << said;
 
-    // This copy's files (the registry and shortcuts go back with the prefix backup).
+    // The registered quiet form removes it all, again without a window.
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, L"QuietUninstallString"),
+              L"\"" + exe + L"\" -?uninstall -silent");
+    said = RunAndCapture(exe, L"-?uninstall -silent", &code);
+    EXPECT_EQ(code, 0u) << said;
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(exe) && !KeyExists(HKEY_CURRENT_USER, kUninstallKey); }, kGoneMs, 200));
+    EXPECT_FALSE(Exists(target + L"\\Mnemora_Uninstall.ini"));
+    EXPECT_FALSE(Exists(target)) << "the emptied folder stays";
+    EXPECT_FALSE(Exists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Mnemora.lnk"));
+    EXPECT_TRUE(WaitUntil([] { return !ProcessRuns(L"cmd.exe"); }, kGoneMs, 200)) << "a cmd.exe is left";
+    EXPECT_EQ(WaitForAnyWindow(UninstallerDialog(), 1), nullptr);
+
+    // Whatever is left of this copy (the registry and shortcuts go back with the prefix backup).
     for (const wchar_t* name : {L"\\Mnemora.exe", L"\\Mnemora_Uninstall.ini", L"\\Mnemora_Uninstall.lnk"})
         DeleteFileW((target + name).c_str());
     RemoveDirectoryW(target.c_str());

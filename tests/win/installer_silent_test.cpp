@@ -55,6 +55,7 @@ TEST(InstallerSilent, InstallsWithTheOptionsAsksNothingAndStartsNothing) {
     EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRunKey, L"Mnemora"), L"\"" + exe + L"\" -bg");
     const wchar_t* key = UninstallKeyBackup::kPath;
     EXPECT_EQ(RegText(HKEY_CURRENT_USER, key, L"UninstallString"), L"\"" + exe + L"\" -?uninstall");
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, key, L"QuietUninstallString"), L"\"" + exe + L"\" -?uninstall -silent");
     EXPECT_EQ(RegText(HKEY_CURRENT_USER, key, L"DisplayVersion"), L"1.06");
     EXPECT_EQ(RegNumber(HKEY_CURRENT_USER, key, L"NoModify"), 1u);
     EXPECT_EQ(RegNumber(HKEY_CURRENT_USER, key, L"NoRepair"), 1u);
@@ -81,7 +82,8 @@ TEST(InstallerSilent, BadArgumentsAndRefusedFoldersChangeNothing) {
         {L"-?install -silent -folder:relative\\Mnemora", 2},
         {L"-?install -silent -portable -forall", 2},
         {L"-?install -silent -folder:\\\\?\\C:\\x", 1},
-        {L"-?uninstall -silent", 1},
+        {L"-?uninstall -silent -desktop", 2},
+        {L"-?uninstall -silent", 1},  // the running program is no installation
     };
     for (const Case& c : cases) EXPECT_EQ(Silent(c.line), c.code) << Narrow(c.line);
     EXPECT_TRUE(f.env.asked.empty());
