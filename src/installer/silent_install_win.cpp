@@ -128,6 +128,8 @@ int Elevate(const SilentRequest& r, const std::wstring& extra) {
     const std::wstring exe = InstallEnv().ExePath();
     std::wstring params = Ws(SilentParameters(r));
     if (!extra.empty()) params += L" " + extra;
+    // Messages in the same language.
+    if (App().InstallerLanguage != -1) params = L"m_lang_id:" + std::to_wstring(App().InstallerLanguage) + L" " + params;
     return Elevator() ? Elevator()(exe, params) : StartElevatedAndWait(exe, params);
 }
 
