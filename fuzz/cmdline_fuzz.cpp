@@ -75,15 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(IsSilentLine(line) == silentToken);
     if (silentToken) {
         const SilentRequest r = ParseSilentRequest(line, run);
-        if (run == InstallerRun::None) Check(!r.error.empty());
-        if (r.error.empty()) {
+        if (run == InstallerRun::None) Check(r.error != SilentError::None);
+        if (r.error == SilentError::None) {
             Check(!(r.portable && r.forAll) && r.folder.size() <= line.size());
             Check(r.action != SilentAction::Uninstall || (!r.desktop && !r.startMenu && !r.autostart && r.folder.empty()));
             const std::u16string again = SilentParameters(r);
             const InstallerRun rerun =
                 r.action == SilentAction::Install ? InstallerRun::Installer : InstallerRun::Uninstaller;
             const SilentRequest r2 = ParseSilentRequest(again, rerun);
-            Check(r2.error.empty() && SilentParameters(r2) == again);
+            Check(r2.error == SilentError::None && SilentParameters(r2) == again);
         }
     }
     return 0;

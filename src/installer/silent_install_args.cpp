@@ -12,6 +12,11 @@ bool IsFullPath(std::u16string_view p) {
     return drive || unc;
 }
 
+void Refuse(SilentRequest& r, SilentError why, std::u16string_view option) {
+    r.error = why;
+    r.errorOption.assign(option);
+}
+
 }  // namespace
 
 bool IsSilentLine(std::u16string_view commandLine) {
@@ -37,14 +42,14 @@ SilentRequest ParseSilentRequest(std::u16string_view commandLine, InstallerRun r
         r.portable = true;
         break;
     case InstallerRun::Uninstaller: r.action = SilentAction::Uninstall; break;
-    case InstallerRun::None: r.error = u"-silent needs -?install or -?uninstall"; return r;
+    case InstallerRun::None: r.error = SilentError::NoInstallerMode; return r;
     }
 
     CmdLineArgs args;
     const std::size_t n = args.Tokenize(commandLine, u':');
     bool haveFolder = false;
     bool installChoice = false;
-    for (std::size_t i = 0; i < n && r.error.empty(); ++i) {
+    for (std::size_t i = 0; i < n && r.error == SilentError::None; ++i) {
         const std::u16string key = LowerAscii(args.Key(i));
         const auto value = args.Value(i);
         bool* flag = nullptr;
@@ -56,28 +61,27 @@ SilentRequest ParseSilentRequest(std::u16string_view commandLine, InstallerRun r
         else if (key == u"-noelevate") flag = &r.noElevate;
 
         if (flag) {
-            if (value) r.error = u"option " + std::u16string(args.Key(i)) + u" takes no value";
+            if (value) Refuse(r, SilentError::OptionWithValue, args.Key(i));
             *flag = true;
             if (flag != &r.noElevate && flag != &r.forAll) installChoice = true;
         } else if (key == u"-folder") {
-            if (haveFolder) r.error = u"-folder given twice";
-            else if (!value || !IsFullPath(*value)) r.error = u"-folder needs a full path, such as -folder:\"C:\\Tools\\Mnemora\"";
+            if (haveFolder || !value || !IsFullPath(*value)) Refuse(r, SilentError::Folder, args.Key(i));
             else r.folder.assign(*value);
             haveFolder = true;
             installChoice = true;
         } else if (key == u"-silent" || key == u"-?install" || key == u"-?uninstall" || key == u"-?portable_install") {
-            if (value) r.error = u"option " + std::u16string(args.Key(i)) + u" takes no value";
+            if (value) Refuse(r, SilentError::OptionWithValue, args.Key(i));
         } else if (key == u"m_lang_id" || key == u"-ini" || key == u"-?unpath" || key == u"-?elevated") {
             // The installer's own tokens, read by start-up as always.
         } else {
-            r.error = u"unknown option " + std::u16string(args.Key(i));
+            Refuse(r, SilentError::UnknownOption, args.Key(i));
         }
     }
-    if (!r.error.empty()) return r;
+    if (r.error != SilentError::None) return r;
     if (r.action == SilentAction::Uninstall && installChoice)
-        r.error = u"-?uninstall -silent takes only -forall and -noelevate";
+        r.error = SilentError::UninstallChoice;
     else if (r.portable && r.forAll)
-        r.error = u"-portable and -forall exclude each other";
+        r.error = SilentError::PortableForAll;
     return r;
 }
 

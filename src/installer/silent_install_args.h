@@ -15,6 +15,17 @@ inline constexpr int kSilentNeedsElevation = 3;
 
 enum class SilentAction { Install, Uninstall };
 
+// Why a line is refused; each has a text of its own (ids 602-607).
+enum class SilentError {
+    None,
+    UnknownOption,    // the option is the argument
+    OptionWithValue,  // the option is the argument
+    Folder,           // not a full path, empty, or given twice
+    PortableForAll,
+    UninstallChoice,  // install choices on an uninstall line
+    NoInstallerMode,
+};
+
 struct SilentRequest {
     SilentAction action = SilentAction::Install;
     std::u16string folder;  // empty: the folder the dialog would propose
@@ -24,7 +35,8 @@ struct SilentRequest {
     bool autostart = false;
     bool portable = false;
     bool noElevate = false;  // fail with kSilentNeedsElevation instead of asking
-    std::u16string error;    // not empty: bad arguments, the reason in English
+    SilentError error = SilentError::None;  // not None: bad arguments
+    std::u16string errorOption;              // the option it is about, when there is one
 };
 
 // True when the line has a "-silent" token (any letter case).

@@ -51,6 +51,24 @@ void Say(const std::wstring& text) {
         WriteFile(err, utf8.data(), static_cast<DWORD>(bytes), &done, nullptr);
 }
 
+// A message of its own text, with the folder or option it is about.
+void SayText(int id, const std::wstring& detail = {}) {
+    Say(L"Mnemora: " + Ws(LangText(id)) + (detail.empty() ? L"" : L" " + detail));
+}
+
+int ErrorText(SilentError e) {
+    switch (e) {
+    case SilentError::UnknownOption: return 602;
+    case SilentError::OptionWithValue: return 603;
+    case SilentError::Folder: return 604;
+    case SilentError::PortableForAll: return 605;
+    case SilentError::UninstallChoice: return 606;
+    case SilentError::NoInstallerMode:
+    case SilentError::None: break;
+    }
+    return 607;
+}
+
 // The system's environment, except that nothing is asked: a question gets
 // the answer that lets the installation go on (replacing an older copy, as
 // an update does) and every message goes to the console.
@@ -142,7 +160,7 @@ int RemoveInstallation(const std::wstring& folder) {
     for (int i = 0; i < 100 && FileKind(exe) == 1 && !IsFileFree(exe); ++i) Sleep(100);
     const bool ok = PerformUninstall(nullptr, folder);
     RemoveUninstallerCopy();
-    if (ok) Say(L"Mnemora: removed " + folder);
+    if (ok) SayText(601, folder);
     return ok ? kSilentDone : kSilentFailed;
 }
 
@@ -156,7 +174,7 @@ int StartRemoval(const SilentRequest& r) {
     const std::wstring folder = Ws(ParentFolder(Us(exe)));
     const std::wstring record = JoinFolder(folder, Ws(App().ProductName) + L"_Uninstall.ini");
     if (FileKind(record) != 1) {
-        Say(L"Mnemora: " + folder + L" holds no installation of this program");
+        SayText(610, folder);
         return kSilentFailed;
     }
     CIniSettings::SetPath(record);
@@ -165,7 +183,7 @@ int StartRemoval(const SilentRequest& r) {
     args.Tokenize(App().CommandLine, u':');
     if (adminInstall && !env.IsAdminHkcr() && !args.HasFlag(U(kElevatedStageToken), true)) {
         if (r.noElevate) {
-            Say(L"Mnemora: this installation was made as administrator; removing it needs the rights (-noelevate was given)");
+            SayText(608);
             return kSilentNeedsElevation;
         }
         return Elevate(r, kElevatedStageToken);
@@ -194,19 +212,19 @@ int StartRemoval(const SilentRequest& r) {
 void SetSilentElevator(SilentElevator elevator) { Elevator() = std::move(elevator); }
 
 int RunSilent(const SilentRequest& r) {
-    if (!r.error.empty()) {
-        Say(L"Mnemora: " + Ws(r.error));
+    if (App().InstallerLanguage != -1) SetLangIndex(App().InstallerLanguage);
+    if (r.error != SilentError::None) {
+        SayText(ErrorText(r.error), Ws(r.errorOption));
         return kSilentBadArguments;
     }
     if (r.action == SilentAction::Uninstall) {
         const std::u16string folder = DecodeUninstallPath(App().UninstallPath);
         return folder.size() >= 3 ? RemoveInstallation(Ws(folder)) : StartRemoval(r);
     }
-    if (App().InstallerLanguage != -1) SetLangIndex(App().InstallerLanguage);
     const bool admin = InstallEnv().IsAdminHkcr();
     if (r.forAll && !admin) {
         if (r.noElevate) {
-            Say(L"Mnemora: installing for all users needs administrator rights (-noelevate was given)");
+            SayText(608);
             return kSilentNeedsElevation;
         }
         // Once, as the dialog does; the elevated process does the work.
@@ -223,11 +241,11 @@ int RunSilent(const SilentRequest& r) {
     req.portable = r.portable;
     req.startInstalled = false;
     if (req.typedFolder.empty()) {
-        Say(L"Mnemora: no installation folder could be proposed; give -folder:\"<path>\"");
+        SayText(609);
         return kSilentFailed;
     }
     const InstallOutcome out = PerformInstall(nullptr, req);
     if (!out.ok || out.shortcutError) return kSilentFailed;
-    Say(L"Mnemora: installed into " + out.folder);
+    SayText(600, out.folder);
     return kSilentDone;
 }

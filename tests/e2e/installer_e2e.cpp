@@ -414,7 +414,7 @@ TEST_F(InstallerE2E, SilentInstallAndUninstallShowNoWindowAndTellTheirExitCodes)
     std::string said = RunAndCapture(setup, L"-?INSTALL -silent -folder:\"" + target + L"\" -desktop", &code);
     // A dialog would have kept it running.
     EXPECT_EQ(code, 0u) << said;
-    EXPECT_NE(said.find("installed into"), std::string::npos) << said;
+    EXPECT_NE(said.find("Installed into: " + Narrow(target)), std::string::npos) << said;
     EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(ExePath()));
     EXPECT_TRUE(Exists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Mnemora.lnk"));
     EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, L"UninstallString"), L"\"" + exe + L"\" -?uninstall");
@@ -428,7 +428,7 @@ TEST_F(InstallerE2E, SilentInstallAndUninstallShowNoWindowAndTellTheirExitCodes)
 
     said = RunAndCapture(setup, L"-?install -silent -bogus", &code);
     EXPECT_EQ(code, 2u) << said;
-    EXPECT_NE(said.find("unknown option -bogus"), std::string::npos) << said;
+    EXPECT_NE(said.find("Unknown option: -bogus"), std::string::npos) << said;
 
     // The registered quiet form removes it all, again without a window.
     EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, L"QuietUninstallString"),

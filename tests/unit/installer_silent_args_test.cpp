@@ -65,8 +65,8 @@ TEST(SilentArgs, OptionsAndTheirCombinations) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SilentRequest r = ParseSilentRequest(c.line, c.run);
-        EXPECT_EQ(r.error.empty(), c.ok) << Utf8(r.error);
-        if (!c.ok || !r.error.empty()) continue;
+        EXPECT_EQ(r.error == SilentError::None, c.ok) << Utf8(r.errorOption);
+        if (!c.ok || r.error != SilentError::None) continue;
         EXPECT_EQ(r.action, c.want.action);
         EXPECT_EQ(Utf8(r.folder), Utf8(c.want.folder));
         EXPECT_EQ(r.forAll, c.want.forAll);
@@ -79,7 +79,7 @@ TEST(SilentArgs, OptionsAndTheirCombinations) {
         const std::u16string again = SilentParameters(r);
         const SilentRequest r2 = ParseSilentRequest(
             again, r.action == SilentAction::Install ? InstallerRun::Installer : InstallerRun::Uninstaller);
-        EXPECT_TRUE(r2.error.empty()) << Utf8(again);
+        EXPECT_EQ(r2.error, SilentError::None) << Utf8(again);
         EXPECT_EQ(Utf8(r2.folder), Utf8(r.folder));
         EXPECT_EQ(SilentParameters(r2), again);
     }
@@ -98,4 +98,19 @@ TEST(SilentArgs, ModeComesFromTokensAndTheExeNameOnlyWithSilent) {
     // Without "-silent" or without an installer mode start-up goes on as always.
     EXPECT_EQ(SilentInstallerRun(u"-?install", u"Mnemora.exe"), InstallerRun::None);
     EXPECT_EQ(SilentInstallerRun(u"-silent", u"Mnemora.exe"), InstallerRun::None);
+}
+
+TEST(SilentArgs, TheRefusalNamesItsReasonAndOption) {
+    const SilentRequest unknown = ParseSilentRequest(u"-?install -silent -Quiet", InstallerRun::Installer);
+    EXPECT_EQ(unknown.error, SilentError::UnknownOption);
+    EXPECT_EQ(Utf8(unknown.errorOption), "-Quiet");
+    const SilentRequest valued = ParseSilentRequest(u"-?install -silent -desktop:1", InstallerRun::Installer);
+    EXPECT_EQ(valued.error, SilentError::OptionWithValue);
+    EXPECT_EQ(Utf8(valued.errorOption), "-desktop");
+    EXPECT_EQ(ParseSilentRequest(u"-?install -silent -folder:x", InstallerRun::Installer).error, SilentError::Folder);
+    EXPECT_EQ(ParseSilentRequest(u"-silent -forall", InstallerRun::PortableInstaller).error,
+              SilentError::PortableForAll);
+    EXPECT_EQ(ParseSilentRequest(u"-?uninstall -silent -autostart", InstallerRun::Uninstaller).error,
+              SilentError::UninstallChoice);
+    EXPECT_EQ(ParseSilentRequest(u"-silent", InstallerRun::None).error, SilentError::NoInstallerMode);
 }
