@@ -196,6 +196,7 @@ if [ -n "$sign_cert" ]; then
     echo "release: $exe signed (SHA-256$([ -n "$timestamp" ] && echo ", time-stamped")), signature verified," \
       "unsigned bytes $(sha256sum <"$out/$exe" | cut -c1-16)..."
     mv "$work/$exe.signed" "$out/$exe"
+    chmod 755 "$out/$exe"
   done
 fi
 
