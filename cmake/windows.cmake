@@ -238,7 +238,12 @@ if(MNEMORA_E2E_SRC)
   target_link_libraries(e2e_tests PRIVATE mnemora_core GTest::gtest_main ${MNEMORA_WIN_LIBS_DIRECT})
   target_link_options(e2e_tests PRIVATE -static)
   set_target_properties(e2e_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  add_dependencies(e2e_tests Mnemora Mnemora_testkey update_vectors)
+  # The release's start check builds the driver alone: it starts exes made
+  # elsewhere and needs neither the test variant nor the signed vectors.
+  option(MNEMORA_E2E_DRIVER_ONLY "Build e2e_tests without the programs and vectors it tests" OFF)
+  if(NOT MNEMORA_E2E_DRIVER_ONLY)
+    add_dependencies(e2e_tests Mnemora Mnemora_testkey update_vectors)
+  endif()
   # Two groups run in sessions of their own, after the main run (keeping its
   # screenshots): the start under a German Unix locale, which leaves the
   # session's desktop unusable for later programs (zero-sized screen), and the

@@ -2,7 +2,8 @@
 // start-mode decisions: the entries stay inside the line, at most 256 of
 // them, and the decisions agree with each other. The one-shot tokens only
 // take a line that holds them, after the markers, and read "-ini" the way
-// the window's run does.
+// the window's run does. The unattended install is taken only with a
+// "-silent" token, and what it accepts it can repeat.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "app/cmdline.h"
 #include "app/startup_mode.h"
 #include "cli/oneshot_args.h"
+#include "installer/silent_install_args.h"
 
 namespace {
 
@@ -84,5 +86,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(run != InstallerRun::None || (!state.UninstallMode && !state.PortableInstallMode));
     Check(state.IniPath.size() <= line.size() && state.UninstallPath.size() <= line.size());
     if (StartsHidden(line, state.StartToTrayToken)) Check(state.StartToTrayToken || line.size() <= 4);
+
+    // Without a "-silent" token nothing changes: start-up never asks for the
+    // unattended form, so the rules above are all there is.
+    CmdLineArgs args;
+    const size_t n = args.Tokenize(line, u':');
+    bool silentToken = false;
+    for (size_t i = 0; i < n; ++i) silentToken = silentToken || EqualsIgnoreAsciiCase(args.Key(i), u"-silent");
+    Check(IsSilentLine(line) == silentToken);
+    if (silentToken) {
+        const SilentRequest r = ParseSilentRequest(line, run);
+        if (run == InstallerRun::None) Check(r.error != SilentError::None);
+        if (r.error == SilentError::None) {
+            Check(!(r.portable && r.forAll) && r.folder.size() <= line.size());
+            Check(r.action != SilentAction::Uninstall || (!r.desktop && !r.startMenu && !r.autostart && r.folder.empty()));
+            const std::u16string again = SilentParameters(r);
+            const InstallerRun rerun =
+                r.action == SilentAction::Install ? InstallerRun::Installer : InstallerRun::Uninstaller;
+            const SilentRequest r2 = ParseSilentRequest(again, rerun);
+            Check(r2.error == SilentError::None && SilentParameters(r2) == again);
+        }
+    }
     return 0;
 }

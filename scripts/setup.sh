@@ -20,6 +20,8 @@ pkgs=(
   fonts-wine fonts-dejavu-core fonts-liberation fonts-wqy-microhei
   # sign-update signs update responses through libcrypto
   libssl-dev openssl
+  # the release step: Authenticode signatures, version-resource and manifest checks
+  osslsigncode python3 python3-yaml
   # flock, ps, timeout
   util-linux procps coreutils
   # locale sources for the German-locale start test (localedef)
@@ -78,7 +80,8 @@ fi
 
 # The tools the build and the tests call by name.
 need=(cmake ninja g++ clang x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix
-      x86_64-w64-mingw32-objdump wine wineserver Xvfb xwininfo convert flock)
+      x86_64-w64-mingw32-objdump wine wineserver Xvfb xwininfo convert flock
+      openssl osslsigncode python3)
 absent=()
 for t in "${need[@]}"; do command -v "$t" >/dev/null || absent+=("$t"); done
 if [ ${#absent[@]} -gt 0 ]; then

@@ -105,20 +105,43 @@ if [ $win32_ok -eq 0 ]; then
 fi
 
 # --- release -----------------------------------------------------------------
-# The published exes: both architectures stripped, checked, started once each;
-# the x64 exe built a second time elsewhere must be byte-identical.
+# The release command as the README gives it, on its own: it builds its own
+# host tools, both exes and the start check's driver from the committed tree,
+# so a broken release command fails here. Nothing of the test build is lent
+# to it.
 if [ $host_ok -eq 0 ] && [ $win64_ok -eq 0 ]; then
-  release_env=(MNEMORA_RELEASE_SKIP_SETUP=1 JOBS="$jobs" MNEMORA_HOST_TOOLS="$root/host/tools"
-               MNEMORA_E2E_DRIVER="$root/win64/bin/e2e_tests.exe" MNEMORA_E2E_BUILD="$root/win64")
+  release_env=(JOBS="$jobs")
   have_wine32 || release_env+=(MNEMORA_RELEASE_X86_NO_START=1)
   # A clean tree is the commit the release builds, so the test build of it is
-  # the second build to compare with; otherwise the release builds twice.
+  # the second build to compare with (no third compile); otherwise the
+  # release builds the x64 exe twice.
   repro=(--check-reproducible)
   if [ $win32_ok -eq 0 ] && [ -z "$(git -C "$top" status --porcelain 2>/dev/null || echo dirty)" ]; then
     repro=(--reference "$root/win64/bin/Mnemora.exe" "$root/win32/bin/Mnemora.exe")
   fi
-  if step release env "${release_env[@]}" bash "$top/scripts/release.sh" --out "$root/dist" "${repro[@]}"
-  then tally pass 1; else tally fail 1; fi
+  # Throw-away stand-ins for the release key and the code-signing
+  # certificate, so both signing paths run too.
+  cert=$root/release-cert
+  rm -rf "$cert" && mkdir -p "$cert"
+  head -c 24 /dev/urandom | base64 >"$cert/pass.txt"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Mnemora throw-away code signing" \
+    -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
+    -keyout "$cert/key.pem" -out "$cert/cert.pem" >/dev/null 2>&1 &&
+  openssl pkcs12 -export -in "$cert/cert.pem" -inkey "$cert/key.pem" -passout "file:$cert/pass.txt" \
+    -out "$cert/code-signing.pfx" || echo "could not make the throw-away certificate" >&2
+  if step release env "${release_env[@]}" bash "$top/scripts/release.sh" --out "$root/dist" "${repro[@]}" \
+       --sign-key "$top/tests/keys/test-private.pem" \
+       --sign-cert "$cert/code-signing.pfx" --sign-pass-file "$cert/pass.txt"
+  then
+    tally pass 1
+    # The shipped folder on its own: manifests, signatures, unsigned bytes.
+    refs=()
+    [ ${#repro[@]} -eq 3 ] && refs=("${repro[@]:1}")
+    if step release-files bash "$top/scripts/release-check.sh" "$root/dist" "$cert/cert.pem" \
+         "$root/host/tools/pecheck" ${refs[@]+"${refs[@]}"}
+    then tally pass 1; else tally fail 1; fi
+  else tally fail 1; fi
+  rm -f "$cert/key.pem" "$cert/pass.txt" "$cert/code-signing.pfx"
 fi
 
 # --- fuzzers -----------------------------------------------------------------

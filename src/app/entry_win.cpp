@@ -23,6 +23,7 @@
 #include "framework/wstr_win.h"
 #include "installer/leftover_sweep_win.h"
 #include "installer/installer_dlg_win.h"
+#include "installer/silent_install_win.h"
 #include "installer/uninstaller_win.h"
 #include "lang/lang_archive.h"
 #include "lang/lang_load_win.h"
@@ -165,6 +166,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int showCmd) {
     } else if (mode == StartMode::MiniBrowser) {
         app.MiniBrowserMode = true;
     } else {
+        // Unattended installs come before the single-instance check: a running
+        // copy must neither answer for them nor hide a failure.
+        if (const InstallerRun silent = SilentInstallerRun(app.CommandLine, exeName); silent != InstallerRun::None) {
+            ApplyCommandTokens(app.CommandLine, app);
+            InitCom();
+            return RunSilent(ParseSilentRequest(app.CommandLine, silent));
+        }
         mutex.Create(mutexName);
         const DWORD err = GetLastError();
         if (err == ERROR_ALREADY_EXISTS || err == ERROR_ACCESS_DENIED) {

@@ -179,7 +179,7 @@ InstallOutcome PerformInstall(HWND owner, const InstallRequest& req) {
     start.file = exe;
     start.folder = folder;
     start.show = SW_SHOW;
-    Launcher().Start(start);
+    if (req.startInstalled) Launcher().Start(start);
     out.ok = true;
     return out;
 }

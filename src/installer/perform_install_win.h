@@ -13,6 +13,7 @@ struct InstallRequest {
     bool startMenuShortcut = false;
     bool allUsers = false;
     bool portable = false;
+    bool startInstalled = true;  // the unattended installer starts nothing
 };
 
 struct InstallOutcome {

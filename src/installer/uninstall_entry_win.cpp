@@ -8,6 +8,7 @@
 #include "framework/file_io_win.h"
 #include "framework/wstr_win.h"
 #include "installer/install_rules.h"
+#include "installer/silent_install_args.h"
 #include "lang/lang_archive.h"
 #include "settings/run_value.h"
 
@@ -42,6 +43,7 @@ bool WriteUninstallEntry(const std::wstring& exePath, bool allUsers) {
     const DWORD size = 200;
     bool ok = SetText(key, L"DisplayName", Ws(App().ProductName));
     ok = SetText(key, L"UninstallString", Ws(UninstallCommandLine(Us(exePath)))) && ok;
+    ok = SetText(key, L"QuietUninstallString", Ws(QuietUninstallCommandLine(Us(exePath)))) && ok;
     ok = RegSetValueExW(key, L"EstimatedSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&size), sizeof(size)) ==
              ERROR_SUCCESS &&
          ok;
@@ -51,6 +53,15 @@ bool WriteUninstallEntry(const std::wstring& exePath, bool allUsers) {
     ok = SetText(key, L"URLUpdateInfo", page + L"/History") && ok;
     ok = SetText(key, L"Comments", Info(19)) && ok;
     ok = SetText(key, L"Publisher", Info(22) + (german ? L"de" : L"com")) && ok;
+    // What Apps & Features shows and offers: the version, and neither a
+    // change nor a repair button (the installer has neither).
+    const std::wstring product = Info(19);
+    ok = SetText(key, L"DisplayVersion", product.substr(product.rfind(L' ') + 1)) && ok;
+    const DWORD one = 1;
+    for (const wchar_t* name : {L"NoModify", L"NoRepair"})
+        ok = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one)) ==
+                 ERROR_SUCCESS &&
+             ok;
     RegCloseKey(key);
     return ok;
 }

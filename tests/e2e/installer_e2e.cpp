@@ -200,8 +200,9 @@ std::wstring SystemFolder() {
     return buf;
 }
 
-// Runs a program to its end and returns what it printed.
-std::string RunAndCapture(const std::wstring& exe, const std::wstring& args) {
+// Runs a program to its end and returns what it printed (and its exit code,
+// STILL_ACTIVE when it had not ended after 30 s).
+std::string RunAndCapture(const std::wstring& exe, const std::wstring& args, DWORD* exitCode = nullptr) {
     SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
     HANDLE read = nullptr, write = nullptr;
     if (!CreatePipe(&read, &write, &sa, 0)) return {};
@@ -221,6 +222,7 @@ std::string RunAndCapture(const std::wstring& exe, const std::wstring& args) {
         DWORD got = 0;
         while (ReadFile(read, buf, sizeof(buf), &got, nullptr) && got) out.append(buf, got);
         WaitForSingleObject(pi.hProcess, 30000);
+        if (exitCode && !GetExitCodeProcess(pi.hProcess, exitCode)) *exitCode = STILL_ACTIVE;
         CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
     }
@@ -408,6 +410,49 @@ TEST_F(InstallerE2E, SetupSwappedWhileTheDialogWaitsIsNotWhatIsInstalled) {
         }
     }
     DeleteFileW(moved.c_str());
+}
+
+TEST_F(InstallerE2E, SilentInstallAndUninstallShowNoWindowAndTellTheirExitCodes) {
+    const std::wstring setup = CopyExe(L"Mnemora.exe");
+    ASSERT_FALSE(setup.empty());
+    const std::wstring target = FolderOf(setup) + L"\\silent dir\\Mnemora";
+    const std::wstring exe = target + L"\\Mnemora.exe";
+    DWORD code = 99;
+    std::string said = RunAndCapture(setup, L"-?INSTALL -silent -folder:\"" + target + L"\" -desktop", &code);
+    // A dialog would have kept it running.
+    EXPECT_EQ(code, 0u) << said;
+    EXPECT_NE(said.find("Installed into: " + Narrow(target)), std::string::npos) << said;
+    EXPECT_EQ(ReadFileBytes(exe), ReadFileBytes(ExePath()));
+    EXPECT_TRUE(Exists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Mnemora.lnk"));
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, L"UninstallString"), L"\"" + exe + L"\" -?uninstall");
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion"), L"1.06");
+    const std::string list = RunAndCapture(SystemFolder() + L"\\uninstaller.exe", L"--list");
+    EXPECT_NE(list.find("Mnemora"), std::string::npos) << list;
+    // The installed copy is not started.
+    EXPECT_FALSE(WaitUntil([&] { return ProcessRuns(L"mnemora.exe") && WaitForAnyWindow(
+        AllOf({VisibleMainDialog(), [&](HWND h) { return Lower(ImageOf(h)) == Lower(exe); }}), 1) != nullptr; },
+        2000, 200));
+
+    said = RunAndCapture(setup, L"-?install -silent -bogus", &code);
+    EXPECT_EQ(code, 2u) << said;
+    EXPECT_NE(said.find("Unknown option: -bogus"), std::string::npos) << said;
+
+    // The registered quiet form removes it all, again without a window.
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, L"QuietUninstallString"),
+              L"\"" + exe + L"\" -?uninstall -silent");
+    said = RunAndCapture(exe, L"-?uninstall -silent", &code);
+    EXPECT_EQ(code, 0u) << said;
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(exe) && !KeyExists(HKEY_CURRENT_USER, kUninstallKey); }, kGoneMs, 200));
+    EXPECT_FALSE(Exists(target + L"\\Mnemora_Uninstall.ini"));
+    EXPECT_FALSE(Exists(target)) << "the emptied folder stays";
+    EXPECT_FALSE(Exists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Mnemora.lnk"));
+    EXPECT_TRUE(WaitUntil([] { return !ProcessRuns(L"cmd.exe"); }, kGoneMs, 200)) << "a cmd.exe is left";
+    EXPECT_EQ(WaitForAnyWindow(UninstallerDialog(), 1), nullptr);
+
+    // Whatever is left of this copy (the registry and shortcuts go back with the prefix backup).
+    for (const wchar_t* name : {L"\\Mnemora.exe", L"\\Mnemora_Uninstall.ini", L"\\Mnemora_Uninstall.lnk"})
+        DeleteFileW((target + name).c_str());
+    RemoveDirectoryW(target.c_str());
 }
 
 namespace {
