@@ -545,7 +545,7 @@ protected:
         EXPECT_EQ(launcher_.records[0].file, std::wstring(windows) + L"\\explorer.exe");
         EXPECT_EQ(launcher_.records[0].parameters, L"\"" + target_ + L"\"");
         EXPECT_EQ(launcher_.records[1].api, LaunchRecord::Api::Process);
-        EXPECT_EQ(launcher_.records[1].parameters, L"/d /c \"Mnemora_Autoupdate.exe_selfdestruct.bat\"");
+        EXPECT_EQ(launcher_.records[1].parameters, L"/d /v:off /c \"Mnemora_Autoupdate.exe_selfdestruct.bat\"");
         const std::string script = ReadBytes(Join(launcher_.records[1].folder, L"Mnemora_Autoupdate.exe_selfdestruct.bat"));
         EXPECT_NE(script.find("DEL /F /Q \"" + Narrow(Us(copy_)) + "\""), std::string::npos) << script;
         EXPECT_EQ(TakeQuit(), 0);
