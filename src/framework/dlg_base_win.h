@@ -84,6 +84,9 @@ public:
     virtual void OnTimer(UINT_PTR id);
     // Runs on the icon-loader thread and fills the command bar's icon table.
     virtual void LoadMenuIcons();
+    // Called after the tray menu is built, so a derived dialog can append items
+    // (its own submenus are destroyed with the menu).
+    virtual void ExtendTrayMenu(HMENU menu);
 
     // Message filter: dialog keyboard handling; true when the message was consumed.
     bool PreTranslateMessage(MSG* msg) override;

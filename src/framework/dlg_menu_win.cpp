@@ -120,6 +120,7 @@ void CDlgBase::ShowTrayMenu() {
     HMENU program = bar ? GetSubMenu(bar, 0) : nullptr;
     HMENU popup = CTrayIcon::BuildTrayMenu(program);
     if (!popup) return;
+    ExtendTrayMenu(popup);
     // 3.
     ApplyMenuBackground(popup);
     POINT pt{};
@@ -127,5 +128,7 @@ void CDlgBase::ShowTrayMenu() {
     // The shell wants the owner in the foreground for the menu to close on an outside click.
     SetForegroundWindow(window);
     cmdBar.ShowContextMenu(popup, pt.x, pt.y);
-    CTrayIcon::DestroyTrayMenu(popup);
+    CTrayIcon::DestroyTrayMenu(popup, program);
 }
+
+void CDlgBase::ExtendTrayMenu(HMENU) {}

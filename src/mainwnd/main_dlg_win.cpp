@@ -85,7 +85,20 @@ bool CMainDlg::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
             result = 0;
             return true;
         }
+        if (autoClean.OnCommand(wParam)) {
+            autoClean.UpdateChecks(cmdBar.Menu());
+            result = 0;
+            return true;
+        }
         break;
+    case WM_HOTKEY:
+        if (wParam == static_cast<WPARAM>(CGlobalHotkey::kId)) {
+            autoClean.OnHotkey();
+            result = 0;
+            return true;
+        }
+        break;
+    case WM_DESTROY: autoClean.Shutdown(); break;
     case WM_SHOWWINDOW:
         // Hidden, the figures were left alone; shown again, they are current at once.
         if (wParam) memoryInfo.ShowFigures(window);
@@ -134,6 +147,8 @@ LRESULT CMainDlg::InitMainWindow() {
         item.pszText = const_cast<wchar_t*>(L"");
         SendMessageW(TabCtrl, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
+    // Before the menus are built: they show its options.
+    autoClean.Init(window, GetDlgItem(window, kIdLog), [this](CleanOrigin origin) { return StartClean(origin); });
     // 2.
     const LRESULT result = OnInitDialog();
     // 3.
@@ -192,7 +207,10 @@ HMENU CMainDlg::BuildMenu() {
     HMENU menu = CDlgBase::BuildMenu();
     if (!menu) return menu;
     // 2.
-    if (HMENU program = GetSubMenu(menu, 0)) AppendEntries(program, ProgramMenuTail(IsAdminHklm(), LangText));
+    if (HMENU program = GetSubMenu(menu, 0)) {
+        AppendEntries(program, ProgramMenuTail(IsAdminHklm(), LangText));
+        autoClean.AppendMenuItems(program);
+    }
     // 3.
     const MenuEntry system = SystemMenu(LangText);
     InsertMenuW(menu, kSystemMenuPosition, MF_BYPOSITION | MF_STRING | MF_POPUP,
@@ -225,7 +243,18 @@ void CMainDlg::ApplyTexts() {
 void CMainDlg::OnTimer(UINT_PTR id) {
     if (id != kMainTimer) return;
     RefreshMemoryView();
-    OnRepeatTimer([this] { return StartOrCancelPass(); });
+    const CMemoryInfo::Load load = memoryInfo.LatestLoad();
+    autoClean.OnSample(load.valid, load.percent, load.availBytes);
+    autoClean.OnRepeatTimer([this] { return StartOrCancelPass(); });
+}
+
+void CMainDlg::ExtendTrayMenu(HMENU menu) { autoClean.AppendMenuItems(menu); }
+
+bool CMainDlg::StartClean(CleanOrigin origin) {
+    // The clean command of the window; its report comes back with the origin.
+    cleanOrigin = origin;
+    PostMessageW(window, WM_COMMAND, kCmdCleanNow, 0);
+    return true;
 }
 
 void CMainDlg::ToggleAlwaysOnTop() {

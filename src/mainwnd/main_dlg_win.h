@@ -8,6 +8,7 @@
 #include "engine/pass_worker_win.h"
 #include "framework/dlg_base_win.h"
 #include "framework/gdi_win.h"
+#include "mainwnd/auto_clean_win.h"
 #include "mainwnd/main_dlg_factory_win.h"
 #include "mainwnd/main_pass_view_win.h"
 #include "mainwnd/memory_view_win.h"
@@ -16,6 +17,7 @@
 inline constexpr UINT kMainDialogTemplate = 332;
 inline constexpr UINT_PTR kMainTimer = 1;
 inline constexpr UINT kMainTimerPeriodMs = 500;
+inline constexpr UINT kCmdCleanNow = 46000;
 
 class CMainDlg : public CDlgBase {
 public:
@@ -28,6 +30,7 @@ public:
     HMENU BuildMenu() override;
     void ApplyTexts() override;
     void OnTimer(UINT_PTR id) override;
+    void ExtendTrayMenu(HMENU menu) override;
 
     // Operations of the main window.
     void ShowPage(int index);
@@ -38,6 +41,8 @@ public:
     bool StartOrCancelPass();
     // Button 1131.
     void TogglePause();
+    // "Clean memory now" for the trigger and the hotkey; false when it could not start.
+    bool StartClean(CleanOrigin origin);
 
     bool AlwaysOnTop() const { return alwaysOnTop; }
     RunState CurrentRunState() const;
@@ -55,4 +60,6 @@ private:
     CPassWorker Worker;
 
     CGdiObject<HFONT> boldFont;  // status line and log pane
+    CAutoClean autoClean;
+    CleanOrigin cleanOrigin = CleanOrigin::Window;
 };
