@@ -114,6 +114,7 @@ void CAutoClean::RunPostponedClean(int64_t now) {
     if (step.startedWaiting) Log(PostponedLine(LangText, AutoWork::Clean, step.reason));
     if (!step.run) return;
     if (step.waited) Log(PostponedRunsLine(LangText, step.waitedSeconds, step.reason));
+    trigger_.StartedAt(now);
     if (!start_ || !start_(CleanOrigin::Automatic)) {
         // Another clean or pass is running: that one frees the memory; this
         // one is owed again at the next allowed time, not in a loop.

@@ -36,6 +36,9 @@ public:
     // running): it is owed again at the next sample.
     // Puts the trigger back as it was before that sample.
     void Retry();
+    // The clean it asked for started only now (it was postponed): the
+    // cool-down counts from here.
+    void StartedAt(int64_t now) { nextAllowed_ = now + coolDown_; }
 
     // What the next allowed clean has to wait for, from the last clean.
     int64_t CurrentCoolDown() const { return coolDown_; }

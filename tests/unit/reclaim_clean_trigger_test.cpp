@@ -106,6 +106,10 @@ TEST(CleanTrigger, RetryOwesTheCleanAgainWithoutDoubling) {
     EXPECT_TRUE(trigger.OnSample(11, 91));
     EXPECT_EQ(trigger.CurrentCoolDown(), 300);
     EXPECT_FALSE(trigger.OnSample(12, 91));
+    // A clean that started late (postponed) counts its cool-down from its start.
+    trigger.StartedAt(1000);
+    EXPECT_FALSE(trigger.OnSample(1299, 91));
+    EXPECT_TRUE(trigger.OnSample(1300, 91));
     // A changed threshold starts afresh.
     trigger.SetThreshold(85);
     EXPECT_TRUE(trigger.OnSample(13, 91));

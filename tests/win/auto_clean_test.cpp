@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/wstr_win.h"
+#include "lang/lang_archive.h"
+#include "lang/lang_load_win.h"
+#include "mainwnd/auto_clean_win.h"
+#include "mainwnd/busy_probe_win.h"
+#include "mainwnd/global_hotkey_win.h"
+#include "mainwnd/tray_figure_icon_win.h"
+#include "mainwnd/tray_icon_win.h"
+#include "reclaim/tray_figure.h"
+#include "settings/ini_settings_win.h"
+#include "settings_sandbox.h"
+
+using namespace settings_test;
+
+namespace {
+
+// The colour bitmap of an icon as top-down 0xAARRGGBB pixels.
+std::vector<uint32_t> IconPixels(HICON icon, int size) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return {};
+    std::vector<uint32_t> px(static_cast<size_t>(size) * size);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = size;
+    bi.bmiHeader.biHeight = -size;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int rows = GetDIBits(dc, info.hbmColor, 0, size, px.data(), &bi, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    if (rows != size) return {};
+    return px;
+}
+
+TEST(TrayFigureIcon, PixelsOfDigitsAndLevelColour) {
+    for (int size : {16, 32})
+        for (const TrayFigure f : {TrayFigure{62, LoadLevel::Normal}, TrayFigure{75, LoadLevel::High},
+                                   TrayFigure{100, LoadLevel::Critical}}) {
+            CIconHandle icon(CreateFigureIcon(f, size));
+            ASSERT_TRUE(icon) << size;
+            const std::vector<uint32_t> got = IconPixels(icon.Get(), size);
+            ASSERT_EQ(got.size(), static_cast<size_t>(size) * size);
+            const std::vector<uint32_t> want = DrawFigure(f, size);
+            const LevelLook look = LookOf(f.level);
+            int digits = 0, background = 0;
+            for (size_t i = 0; i < got.size(); ++i) {
+                if (want[i] >> 24 == 0) continue;  // the cut corners
+                ASSERT_EQ(got[i] & 0xFFFFFF, want[i] & 0xFFFFFF) << size << " pixel " << i;
+                if ((got[i] & 0xFFFFFF) == look.digits) ++digits;
+                if ((got[i] & 0xFFFFFF) == look.background) ++background;
+            }
+            EXPECT_GT(digits, size) << size << " " << f.load;
+            EXPECT_GT(background, size) << size << " " << f.load;
+        }
+}
+
+// Ten thousand changes of the shown figure: every replaced icon is destroyed,
+// and neither GDI nor USER objects grow.
+TEST(TrayFigureIcon, NoHandleGrowthOverTenThousandChanges) {
+    static std::vector<HICON> sent;
+    struct Shell {
+        static BOOL WINAPI Call(DWORD, PNOTIFYICONDATAW nid) {
+            if (nid->uFlags & NIF_ICON) sent.push_back(nid->hIcon);
+            return TRUE;
+        }
+    };
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    CTrayIcon tray;
+    tray.SetShellCall(&Shell::Call);
+    tray.SetOwner(owner);
+    tray.AddIcon(100, u"Mnemora", false);
+    CTrayFigureIcon figure;
+    const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    HICON previous = nullptr;
+    int made = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const int load = i % 101;
+        if (!figure.Update({load, LevelOf(load, 0)}, 16)) continue;
+        ++made;
+        // The one before is gone once its successor is made.
+        if (previous) {
+            ICONINFO info{};
+            EXPECT_FALSE(GetIconInfo(previous, &info)) << i;
+        }
+        previous = figure.Icon();
+        tray.SetIconOverride(figure.Icon(), u"tip");
+        // The same figure again makes nothing.
+        ASSERT_FALSE(figure.Update({load, LevelOf(load, 0)}, 16));
+    }
+    EXPECT_EQ(made, 10000);
+    // What the shell was handed was a copy, destroyed after the call.
+    for (size_t i = 0; i + 1 < sent.size(); i += 997) {
+        ICONINFO info{};
+        EXPECT_FALSE(GetIconInfo(sent[i], &info)) << i;
+    }
+    const DWORD gdiAfter = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD userAfter = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    EXPECT_LE(gdiAfter, gdiBefore + 8) << "GDI objects";
+    EXPECT_LE(userAfter, userBefore + 8) << "USER objects";
+    if (gdiBefore == 0 && gdiAfter == 0) std::printf("[ note ] GetGuiResources reports no counts here\n");
+    tray.Remove();
+    sent.clear();
+    DestroyWindow(owner);
+}
+
+TEST(TrayFigureIcon, SizeFromTheSystem) {
+    const int size = TrayIconSize(nullptr);
+    EXPECT_EQ(size, GetSystemMetrics(SM_CXSMICON));
+    HWND w = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_GE(TrayIconSize(w), 16);
+    DestroyWindow(w);
+}
+
+class FakeProbe : public IBusyProbe {
+public:
+    int NotificationState() override { return state; }
+    std::vector<std::u16string> RunningPrograms() override {
+        ++listed;
+        return running;
+    }
+    int state = QUNS_ACCEPTS_NOTIFICATIONS;
+    std::vector<std::u16string> running;
+    int listed = 0;
+};
+
+TEST(BusyProbe, ShellStatesAndThePauseList) {
+    FakeProbe probe;
+    probe.running = {u"explorer.exe", u"Game.exe"};
+    const auto list = ParsePauseList(u"game.exe");
+    struct Case {
+        int state;
+        bool withList;
+        BusyReason want;
+        int listed;  // whether the process list was walked
+    };
+    const Case cases[] = {
+        {QUNS_BUSY, true, {BusyKind::FullScreen, {}}, 0},
+        {QUNS_RUNNING_D3D_FULL_SCREEN, true, {BusyKind::Direct3D, {}}, 0},
+        {QUNS_PRESENTATION_MODE, true, {BusyKind::Presentation, {}}, 0},
+        {QUNS_ACCEPTS_NOTIFICATIONS, true, {BusyKind::PausedProgram, u"game.exe"}, 1},
+        {QUNS_NOT_PRESENT, true, {BusyKind::PausedProgram, u"game.exe"}, 1},
+        {0, true, {BusyKind::PausedProgram, u"game.exe"}, 1},
+        {QUNS_ACCEPTS_NOTIFICATIONS, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        probe.state = c.state;
+        probe.listed = 0;
+        EXPECT_EQ(QueryBusy(probe, c.withList ? list : std::vector<std::u16string>{}), c.want) << c.state;
+        EXPECT_EQ(probe.listed, c.listed) << c.state;
+    }
+}
+
+TEST(BusyProbe, SystemProbeSeesThisProcess) {
+    CSystemBusyProbe probe;
+    const int state = probe.NotificationState();
+    EXPECT_TRUE(state >= 0 && state <= 7) << state;  // up to QUNS_APP
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::u16string self = U(path);
+    self = self.substr(self.find_last_of(u"\\/") + 1);
+    EXPECT_EQ(FirstListedProgram(ParsePauseList(self), probe.RunningPrograms()), FoldName(self));
+}
+
+TEST(GlobalHotkey, TakenByAnotherOwnerAndFreedAgain) {
+    HWND a = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND b = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const Hotkey key{kModCtrl | kModAlt | kModShift, 0x7B};  // Ctrl+Alt+Shift+F12
+    {
+        CGlobalHotkey first;
+        ASSERT_EQ(first.Register(a, key), 0u);
+        EXPECT_TRUE(first.Registered());
+        CGlobalHotkey second;
+        EXPECT_EQ(second.Register(b, key), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
+        EXPECT_FALSE(second.Registered());
+    }
+    // The first one's end unregistered it.
+    CGlobalHotkey again;
+    EXPECT_EQ(again.Register(b, key), 0u);
+    again.Unregister();
+    DestroyWindow(a);
+    DestroyWindow(b);
+}
+
+// The controller on a sandboxed INI, a fake clock and a fake busy state.
+class AutoCleanTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static bool loaded = LoadLangArchive();
+        ASSERT_TRUE(loaded);
+    }
+    void SetUp() override {
+        Lang().SetCurrentIndex(CLangArchive::kEnglish);
+        saved_ = CIniSettings::Path();
+        ini_ = box_.Root() + L"\\Mnemora.ini";
+        CIniSettings::SetPath(ini_);
+        now_ = 1000;
+        log_ = CreateWindowExW(0, L"EDIT", L"", ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                               nullptr);
+        dialog_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override {
+        clean_.Shutdown();
+        DestroyWindow(log_);
+        DestroyWindow(dialog_);
+        CIniSettings::SetPath(saved_);
+    }
+    void Start(const wchar_t* section) {
+        WriteBytes(ini_, Utf16File(section));
+        clean_.SetProbe(&probe_);
+        clean_.SetClock([] { return now_; });
+        clean_.Init(dialog_, log_, [this](CleanOrigin o) {
+            starts_.push_back(o);
+            return true;
+        });
+    }
+    std::wstring Log() {
+        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(log_)) + 1, L'\0');
+        GetWindowTextW(log_, text.data(), static_cast<int>(text.size()));
+        text.resize(text.size() - 1);
+        return text;
+    }
+    void Samples(int64_t seconds, int load) {
+        for (int64_t i = 0; i < seconds * 2; ++i) {
+            if (i % 2) ++now_;
+            clean_.OnSample(true, load, 4ull << 30);
+        }
+    }
+
+    static inline int64_t now_ = 0;
+    Sandbox box_;
+    std::wstring ini_, saved_;
+    HWND log_ = nullptr, dialog_ = nullptr;
+    FakeProbe probe_;
+    CAutoClean clean_;
+    std::vector<CleanOrigin> starts_;
+};
+
+TEST_F(AutoCleanTest, ThresholdCleansOnceThenBacksOff) {
+    Start(L"[Triggers]\r\nThreshold=80\r\nCoolDownMinutes=5\r\n");
+    EXPECT_EQ(clean_.Options().threshold, 80);
+    Samples(10, 50);
+    EXPECT_TRUE(starts_.empty());
+    Samples(60, 91);
+    ASSERT_EQ(starts_.size(), 1u);
+    EXPECT_EQ(starts_[0], CleanOrigin::Automatic);
+    EXPECT_NE(Log().find(L"Automatic clean: memory load 91 % reached the threshold of 80 %."), std::wstring::npos)
+        << Log();
+    Samples(300, 91);  // the five minutes are over: once more, and the wait doubles
+    EXPECT_EQ(starts_.size(), 2u);
+    EXPECT_NE(Log().find(L"the next automatic clean waits 10 min."), std::wstring::npos) << Log();
+}
+
+TEST_F(AutoCleanTest, BusyPostponesTheCleanAndSaysWhy) {
+    Start(L"[Triggers]\r\nThreshold=70\r\nPauseWhileRunning=game.exe\r\n");
+    probe_.state = QUNS_BUSY;
+    Samples(600, 95);
+    EXPECT_TRUE(starts_.empty());
+    probe_.state = QUNS_ACCEPTS_NOTIFICATIONS;
+    probe_.running = {u"GAME.EXE"};
+    Samples(600, 95);
+    EXPECT_TRUE(starts_.empty());
+    probe_.running.clear();
+    Samples(kBusyRecheckSeconds + 1, 95);
+    ASSERT_EQ(starts_.size(), 1u);
+    const std::wstring log = Log();
+    EXPECT_NE(log.find(L"Automatic clean postponed: a full-screen program or game is running."), std::wstring::npos)
+        << log;
+    EXPECT_NE(log.find(L"Automatic clean postponed: game.exe is running."), std::wstring::npos) << log;
+    EXPECT_NE(log.find(L"Postponed work runs now; it waited 21 min (game.exe is running)."), std::wstring::npos)
+        << log;
+}
+
+TEST_F(AutoCleanTest, HotkeyCommandsAndBadKeysTextTold) {
+    Start(L"[Triggers]\r\nHotkey=1\r\nHotkeyKeys=Ctrl+Hyper+Q\r\n");
+    EXPECT_TRUE(clean_.Options().hotkeyOn);
+    EXPECT_EQ(clean_.Options().hotkey, kDefaultHotkey);
+    EXPECT_NE(Log().find(L"The hotkey \"Ctrl+Hyper+Q\" in the INI file is not valid; Ctrl+Shift+F11 is used."),
+              std::wstring::npos)
+        << Log();
+    clean_.OnHotkey();
+    ASSERT_EQ(starts_.size(), 1u);
+    EXPECT_EQ(starts_[0], CleanOrigin::Hotkey);
+    // The menu commands change and store the options.
+    EXPECT_TRUE(clean_.OnCommand(kCmdTriggerFirst + 3));  // 80 %
+    EXPECT_TRUE(clean_.OnCommand(kCmdNotify));
+    EXPECT_TRUE(clean_.OnCommand(kCmdHotkey));
+    EXPECT_FALSE(clean_.OnCommand(kCmdTriggerFirst - 1));
+    EXPECT_FALSE(clean_.OnCommand(MAKEWPARAM(kCmdNotify, 1)));
+    EXPECT_EQ(CIniSettings::ReadInt(L"Triggers", L"Threshold", 0), 80);
+    EXPECT_EQ(CIniSettings::ReadInt(L"Triggers", L"Notify", 1), 0);
+    EXPECT_EQ(CIniSettings::ReadInt(L"Triggers", L"Hotkey", 1), 0);
+    HMENU menu = CreatePopupMenu();
+    clean_.AppendMenuItems(menu);
+    EXPECT_EQ(GetMenuState(menu, kCmdTriggerFirst + 3, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+    EXPECT_EQ(GetMenuState(menu, kCmdTriggerFirst, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(GetMenuState(menu, kCmdNotify, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, kCmdHotkey, text, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(text, L"Hotkey Ctrl+Shift+F11");
+    DestroyMenu(menu);
+}
+
+}  // namespace
