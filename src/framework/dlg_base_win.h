@@ -77,6 +77,10 @@ public:
     virtual void ShowTrayMenu();
     // Builds and returns the application menu.
     virtual HMENU BuildMenu();
+    // Called once the notification-area menu is built, so a derived dialog
+    // can append items after the framework's; program is the borrowed
+    // Program popup (may be null).
+    virtual void ExtendTrayMenu(HMENU tray, HMENU program);
     // The framework's texts, the title, the command bar and the bar layout.
     virtual void ApplyTexts();
     // Destroys the window, sleeps 100 ms and posts the quit message (code 0); the flag has no effect.
@@ -84,9 +88,6 @@ public:
     virtual void OnTimer(UINT_PTR id);
     // Runs on the icon-loader thread and fills the command bar's icon table.
     virtual void LoadMenuIcons();
-    // Called after the tray menu is built, so a derived dialog can append items
-    // (its own submenus are destroyed with the menu).
-    virtual void ExtendTrayMenu(HMENU menu);
 
     // Message filter: dialog keyboard handling; true when the message was consumed.
     bool PreTranslateMessage(MSG* msg) override;

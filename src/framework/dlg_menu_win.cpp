@@ -111,6 +111,8 @@ HMENU CDlgBase::BuildMenu() {
     return menu;
 }
 
+void CDlgBase::ExtendTrayMenu(HMENU, HMENU) {}
+
 void CDlgBase::ShowTrayMenu() {
     // 1.
     SetActiveWindow(window);
@@ -120,7 +122,7 @@ void CDlgBase::ShowTrayMenu() {
     HMENU program = bar ? GetSubMenu(bar, 0) : nullptr;
     HMENU popup = CTrayIcon::BuildTrayMenu(program);
     if (!popup) return;
-    ExtendTrayMenu(popup);
+    ExtendTrayMenu(popup, program);
     // 3.
     ApplyMenuBackground(popup);
     POINT pt{};
@@ -128,7 +130,5 @@ void CDlgBase::ShowTrayMenu() {
     // The shell wants the owner in the foreground for the menu to close on an outside click.
     SetForegroundWindow(window);
     cmdBar.ShowContextMenu(popup, pt.x, pt.y);
-    CTrayIcon::DestroyTrayMenu(popup, program);
+    CTrayIcon::DestroyTrayMenu(popup);
 }
-
-void CDlgBase::ExtendTrayMenu(HMENU) {}

@@ -194,21 +194,28 @@ bool CAutoClean::OnCommand(WPARAM wParam) {
 void CAutoClean::OnHotkey() {
     Log(HotkeyCleanLine(LangText, HotkeyText(options_.hotkey)));
     // The user asked: no postponement, and nothing queued when a clean already runs.
-    if (start_) start_(CleanOrigin::Hotkey);
+    if (start_) start_(CleanOrigin::Automatic);
 }
 
 void CAutoClean::OnCleanFinished(const CleanReport& report, CleanOrigin origin) {
-    if (origin == CleanOrigin::Window || !options_.notify) return;
-    TrayIcon().ShowBalloon(TextOf(LangText, kTextBalloonTitle), BalloonText(LangText, report, nullptr));
+    if (origin == CleanOrigin::User || !options_.notify) return;
+    TrayIcon().ShowBalloon(TextOf(LangText, kTextBalloonTitle), BalloonText(LangText, report));
 }
 
-void CAutoClean::AppendMenuItems(HMENU menu) const {
+void CAutoClean::AppendMenuItems(HMENU menu, bool borrow) const {
     if (!menu) return;
-    HMENU sub = CreatePopupMenu();
-    if (!sub) return;
-    AppendMenuW(sub, MF_STRING, kCmdTriggerFirst, W(TextOf(LangText, kTextTriggerOff).c_str()));
-    for (size_t i = 0; i < kThresholdChoices.size(); ++i)
-        AppendMenuW(sub, MF_STRING, kCmdTriggerFirst + 1 + i, W(Percent(kThresholdChoices[i]).c_str()));
+    HMENU sub = nullptr;
+    if (borrow) {
+        if (!thresholdPopup_ || !IsMenu(thresholdPopup_)) return;
+        sub = thresholdPopup_;
+    } else {
+        sub = CreatePopupMenu();
+        if (!sub) return;
+        AppendMenuW(sub, MF_STRING, kCmdTriggerFirst, W(TextOf(LangText, kTextTriggerOff).c_str()));
+        for (size_t i = 0; i < kThresholdChoices.size(); ++i)
+            AppendMenuW(sub, MF_STRING, kCmdTriggerFirst + 1 + i, W(Percent(kThresholdChoices[i]).c_str()));
+        thresholdPopup_ = sub;
+    }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
                 W(TextOf(LangText, kTextCleanWhenLoadReaches).c_str()));

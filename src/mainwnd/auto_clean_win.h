@@ -15,9 +15,8 @@
 #include "mainwnd/tray_figure_icon_win.h"
 #include "reclaim/clean_trigger.h"
 #include "reclaim/memory_area.h"
+#include "reclaim/clean_worker_win.h"
 #include "reclaim/postponed_work.h"
-
-enum class CleanOrigin { Window, Automatic, Hotkey };
 
 inline constexpr unsigned kCmdTriggerFirst = 46100;  // Off; 46101..46106 the thresholds
 inline constexpr unsigned kCmdTrayFigure = 46110;
@@ -62,10 +61,13 @@ public:
     bool OnCommand(WPARAM wParam);
     // WM_HOTKEY with the program's id.
     void OnHotkey();
-    // A finished clean's report on the GUI thread.
+    // A finished clean's report on the GUI thread; notified unless the user
+    // started it from the window.
     void OnCleanFinished(const CleanReport& report, CleanOrigin origin);
-    // The items after the existing ones of a menu (Program popup, tray menu).
-    void AppendMenuItems(HMENU menu) const;
+    // The items after the existing ones of a menu: the Program popup gets its
+    // own threshold popup; the tray menu (borrow) the Program popup's, which
+    // the tray menu's destruction leaves alive.
+    void AppendMenuItems(HMENU menu, bool borrow = false) const;
     // Sets the check marks in a menu holding the items.
     void UpdateChecks(HMENU menu) const;
     // Window end: hotkey off, resource icon back.
@@ -95,4 +97,5 @@ private:
     CTrayFigureIcon figureIcon_;
     std::u16string tooltip_;
     bool figureShown_ = false;
+    mutable HMENU thresholdPopup_ = nullptr;  // owned by the Program popup
 };

@@ -72,6 +72,7 @@ RunState CMainDlg::CurrentRunState() const {
 }
 
 bool CMainDlg::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (cleanCommand.Route(window, msg, wParam, lParam, Worker.IsRunning(), result)) return true;
     switch (msg) {
     case WM_COMMAND:
         if (wParam == static_cast<WPARAM>(kIdStart)) {
@@ -149,6 +150,7 @@ LRESULT CMainDlg::InitMainWindow() {
     }
     // Before the menus are built: they show its options.
     autoClean.Init(window, GetDlgItem(window, kIdLog), [this](CleanOrigin origin) { return StartClean(origin); });
+    SetCleanObserver([this](const CleanReport& report, CleanOrigin origin) { autoClean.OnCleanFinished(report, origin); });
     // 2.
     const LRESULT result = OnInitDialog();
     // 3.
@@ -209,6 +211,8 @@ HMENU CMainDlg::BuildMenu() {
     // 2.
     if (HMENU program = GetSubMenu(menu, 0)) {
         AppendEntries(program, ProgramMenuTail(IsAdminHklm(), LangText));
+        cleanCommand.Load();
+        cleanCommand.AppendToProgramMenu(program);
         autoClean.AppendMenuItems(program);
     }
     // 3.
@@ -217,6 +221,11 @@ HMENU CMainDlg::BuildMenu() {
                 reinterpret_cast<UINT_PTR>(MakePopup(system)), W(system.text.c_str()));
     // 4.
     return menu;
+}
+
+void CMainDlg::ExtendTrayMenu(HMENU tray, HMENU program) {
+    cleanCommand.AppendToTrayMenu(tray, program);
+    autoClean.AppendMenuItems(tray, true);
 }
 
 void CMainDlg::ApplyTexts() {
@@ -248,14 +257,7 @@ void CMainDlg::OnTimer(UINT_PTR id) {
     autoClean.OnRepeatTimer([this] { return StartOrCancelPass(); });
 }
 
-void CMainDlg::ExtendTrayMenu(HMENU menu) { autoClean.AppendMenuItems(menu); }
-
-bool CMainDlg::StartClean(CleanOrigin origin) {
-    // The clean command of the window; its report comes back with the origin.
-    cleanOrigin = origin;
-    PostMessageW(window, WM_COMMAND, kCmdCleanNow, 0);
-    return true;
-}
+bool CMainDlg::StartClean(CleanOrigin origin) { return cleanCommand.Start(window, origin, Worker.IsRunning()); }
 
 void CMainDlg::ToggleAlwaysOnTop() {
     // 1.
@@ -274,7 +276,11 @@ void CMainDlg::ToggleAlwaysOnTop() {
     CIniSettings::WriteProgramString(W(kKeyTopmost), alwaysOnTop ? L"1" : L"0");
 }
 
-bool CMainDlg::StartOrCancelPass() { return Worker.StartOrCancelPass(); }
+bool CMainDlg::StartOrCancelPass() {
+    // A pass cannot start while a clean runs (a running pass can still be cancelled).
+    if (cleanCommand.Busy() && !Worker.IsRunning()) return false;
+    return Worker.StartOrCancelPass();
+}
 
 void CMainDlg::TogglePause() { Worker.TogglePause(); }
 

@@ -8,6 +8,7 @@
 #include "engine/pass_worker_win.h"
 #include "framework/dlg_base_win.h"
 #include "framework/gdi_win.h"
+#include "mainwnd/clean_command_win.h"
 #include "mainwnd/auto_clean_win.h"
 #include "mainwnd/main_dlg_factory_win.h"
 #include "mainwnd/main_pass_view_win.h"
@@ -17,7 +18,6 @@
 inline constexpr UINT kMainDialogTemplate = 332;
 inline constexpr UINT_PTR kMainTimer = 1;
 inline constexpr UINT kMainTimerPeriodMs = 500;
-inline constexpr UINT kCmdCleanNow = 46000;
 
 class CMainDlg : public CDlgBase {
 public:
@@ -28,9 +28,9 @@ public:
     bool RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void ExtendProgramMenu(HMENU popup) override;
     HMENU BuildMenu() override;
+    void ExtendTrayMenu(HMENU tray, HMENU program) override;
     void ApplyTexts() override;
     void OnTimer(UINT_PTR id) override;
-    void ExtendTrayMenu(HMENU menu) override;
 
     // Operations of the main window.
     void ShowPage(int index);
@@ -58,8 +58,9 @@ private:
     CMemoryInfo memoryInfo;
     CMainPassView passView;  // what the worker changes on screen; outlives it
     CPassWorker Worker;
+    // "Clean memory now" (command 46000) and its areas; never overlaps a pass.
+    CCleanCommand cleanCommand;
 
     CGdiObject<HFONT> boldFont;  // status line and log pane
     CAutoClean autoClean;
-    CleanOrigin cleanOrigin = CleanOrigin::Window;
 };

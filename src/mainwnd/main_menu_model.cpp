@@ -10,10 +10,10 @@ std::u16string Text(TextSource text, int n) {
 }  // namespace
 
 MenuEntry MenuCommand(unsigned id, std::u16string text) {
-    return MenuEntry{MenuEntry::Kind::Command, id, std::move(text), {}};
+    return MenuEntry{MenuEntry::Kind::Command, id, std::move(text), {}, false};
 }
 
-MenuEntry MenuSeparator() { return MenuEntry{MenuEntry::Kind::Separator, 0, {}, {}}; }
+MenuEntry MenuSeparator() { return MenuEntry{MenuEntry::Kind::Separator, 0, {}, {}, false}; }
 
 std::vector<MenuEntry> ProgramMenuTail(bool runsAsAdmin, TextSource text) {
     if (runsAsAdmin) return {};
@@ -32,7 +32,7 @@ MenuEntry SystemMenu(TextSource text) {
         {kCmdRemovalTool, 57},       {0, 0},                       {kCmdNotepad, 58},
         {kCmdWordpad, 59},           {0, 0},
     };
-    MenuEntry popup{MenuEntry::Kind::Popup, 0, Text(text, kTextSystem), {}};
+    MenuEntry popup{MenuEntry::Kind::Popup, 0, Text(text, kTextSystem), {}, false};
     for (const Item& item : kItems)
         popup.children.push_back(item.textId ? MenuCommand(item.id, Text(text, item.textId)) : MenuSeparator());
     return popup;

@@ -13,6 +13,7 @@ struct MenuEntry {
     unsigned id = 0;  // command id; 0 for separators and popups
     std::u16string text;
     std::vector<MenuEntry> children;  // the items of a popup
+    bool checked = false;             // a command shown with a check mark
 
     bool operator==(const MenuEntry&) const = default;
 };

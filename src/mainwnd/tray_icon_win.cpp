@@ -212,11 +212,11 @@ HMENU CTrayIcon::BuildTrayMenu(HMENU programPopup) {
     return menu;
 }
 
-void CTrayIcon::DestroyTrayMenu(HMENU menu, HMENU borrowed) {
+void CTrayIcon::DestroyTrayMenu(HMENU menu) {
     if (!menu) return;
     // Destroying a menu destroys its submenus: take the borrowed one out first.
     for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i)
-        if (HMENU sub = GetSubMenu(menu, i); sub && (!borrowed || sub == borrowed)) RemoveMenu(menu, i, MF_BYPOSITION);
+        if (GetSubMenu(menu, i)) RemoveMenu(menu, i, MF_BYPOSITION);
     DestroyMenu(menu);
 }
 

@@ -59,9 +59,8 @@ public:
     // The tray menu: "Program >>" leading to `programPopup` (borrowed), Exit,
     // and the entry that shows the window. Null when it cannot be built.
     static HMENU BuildTrayMenu(HMENU programPopup);
-    // Destroys a menu from BuildTrayMenu, leaving the borrowed popup alive:
-    // `borrowed`, or every submenu when it is null.
-    static void DestroyTrayMenu(HMENU menu, HMENU borrowed = nullptr);
+    // Destroys a menu from BuildTrayMenu, leaving the borrowed popup alive.
+    static void DestroyTrayMenu(HMENU menu);
     // Brings a window to the foreground even when another process had the last input.
     static void ForceForeground(HWND window);
     // Hide, force to the foreground, show: raises a window also when it was visible behind others.

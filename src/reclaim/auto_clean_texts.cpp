@@ -1,6 +1,7 @@
 #include "reclaim/auto_clean_texts.h"
 
 #include "engine/mem_status.h"
+#include "reclaim/clean_report_text.h"
 #include "reclaim/tray_figure.h"
 
 std::u16string TextOf(TextSource text, int id) {
@@ -64,16 +65,17 @@ std::u16string HotkeyTakenLine(TextSource text, std::u16string_view keys) {
     return FillPlaceholders(TextOf(text, kTextHotkeyTaken), keys);
 }
 
-std::u16string BalloonText(TextSource text, const CleanReport& report,
-                           std::u16string (*areaName)(AreaId id, TextSource text)) {
+std::u16string BalloonText(TextSource text, const CleanReport& report) {
     int64_t freed = 0;
     std::u16string areas;
     for (const CleanRow& row : report.rows) {
         if (row.result.status != AreaStatus::Done) continue;
         if (row.freedBytes > 0) freed += row.freedBytes;
         if (!areas.empty()) areas += u", ";
-        areas += areaName ? areaName(row.id, text) : std::u16string(AreaInfoOf(row.id).shortName.begin(),
-                                                                    AreaInfoOf(row.id).shortName.end());
+        std::u16string name = TextOf(text, AreaTextId(row.id));
+        std::erase(name, u'&');  // a menu text's mnemonic mark
+        if (name.empty()) name.assign(AreaInfoOf(row.id).shortName.begin(), AreaInfoOf(row.id).shortName.end());
+        areas += name;
     }
     return FillPlaceholders(TextOf(text, kTextBalloonFreed), Amount(text, freed), areas);
 }

@@ -53,6 +53,5 @@ std::u16string HotkeyInvalidLine(TextSource text, std::u16string_view bad, std::
 std::u16string HotkeyTakenLine(TextSource text, std::u16string_view keys);
 
 // The notification's text: the memory freed in all, and the areas that were
-// emptied, by name (areaName(id)); areas that failed are left out.
-std::u16string BalloonText(TextSource text, const CleanReport& report,
-                           std::u16string (*areaName)(AreaId id, TextSource text));
+// emptied, by their menu names; areas that were not emptied are left out.
+std::u16string BalloonText(TextSource text, const CleanReport& report);

@@ -37,6 +37,10 @@ struct AreaResult {
     AreaStatus status = AreaStatus::Failed;
     uint32_t code = 0;  // NTSTATUS or Win32 error for Failed; 0 otherwise
     double ms = 0;      // time of the call(s), our own work only
+    // Working sets: processes trimmed and left alone (foreground, excluded).
+    // Modified file cache: volumes flushed and volumes that refused.
+    uint32_t items = 0;
+    uint32_t skipped = 0;
 };
 
 struct AreaInfo {

@@ -292,7 +292,8 @@ TEST_F(AutoCleanTest, HotkeyCommandsAndBadKeysTextTold) {
         << Log();
     clean_.OnHotkey();
     ASSERT_EQ(starts_.size(), 1u);
-    EXPECT_EQ(starts_[0], CleanOrigin::Hotkey);
+    EXPECT_EQ(starts_[0], CleanOrigin::Automatic);
+    EXPECT_NE(Log().find(L"Clean by hotkey Ctrl+Shift+F11."), std::wstring::npos) << Log();
     // The menu commands change and store the options.
     EXPECT_TRUE(clean_.OnCommand(kCmdTriggerFirst + 3));  // 80 %
     EXPECT_TRUE(clean_.OnCommand(kCmdNotify));

@@ -167,6 +167,17 @@ TEST_F(MainMenu, TopLevelPopupsWithSystemSecond) {
     EXPECT_EQ(menu[2].children[2].text, "FAQ\t(# ?)");
 }
 
+// The Program popup's items before the additions of the clean and its
+// automatic triggers (ids 46000..46199, after a separator at the end).
+std::vector<UINT> BeforeAdditions(std::vector<UINT> ids) {
+    for (size_t i = 1; i < ids.size(); ++i)
+        if (ids[i] >= 46000 && ids[i] < 46200 && ids[i - 1] == 0) {
+            ids.resize(i - 1);
+            break;
+        }
+    return ids;
+}
+
 TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     UninstallRegistration registration;  // key present, no value: not registered
     const std::vector<Item> menu = Build();
@@ -176,7 +187,16 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     // separator, update, uninstall, separator, exit; then the elevated
     // restart only for a process without administrator rights.
     const std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916};
-    EXPECT_EQ(Ids(*program), expected) << Show(menu);
+    EXPECT_EQ(BeforeAdditions(Ids(*program)), expected) << Show(menu);
+    // The automatic triggers' items come last.
+    const std::vector<UINT> ids = Ids(*program);
+    ASSERT_GE(ids.size(), 5u);
+    EXPECT_EQ(std::vector<UINT>(ids.end() - 5, ids.end()), (std::vector<UINT>{0, 0 /*threshold*/, 46110, 46111, 46112}))
+        << Show(menu);
+    EXPECT_EQ(program->children[program->children.size() - 4].text, "Clean when memory load reaches");
+    const std::vector<UINT> thresholds = {46100, 46101, 46102, 46103, 46104, 46105, 46106};
+    EXPECT_EQ(Ids(program->children[program->children.size() - 4]), thresholds) << Show(menu);
+    EXPECT_EQ(program->children.back().text, "Notify after an automatic clean");
     EXPECT_EQ(program->children[0].text, "Paths");
     EXPECT_EQ(program->children[2].text, "Recommend Mnemora ");
     EXPECT_EQ(program->children[3].text, "Send Mnemora via e-mail");
@@ -193,13 +213,13 @@ TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRights) {
         const std::vector<Item> menu = Build();
         const Item* program = Popup(menu, "Program");
         ASSERT_NE(program, nullptr) << Show(menu);
-        const std::vector<UINT> ids = Ids(*program);
+        const std::vector<UINT> ids = BeforeAdditions(Ids(*program));
         const std::vector<UINT> tail(ids.end() - 2, ids.end());
         if (admin) {
             EXPECT_EQ(ids.back(), 32916u) << Show(menu);
         } else {
             EXPECT_EQ(tail, (std::vector<UINT>{0, 33202})) << Show(menu);
-            EXPECT_EQ(program->children.back().text, "Run in admin mode");
+            EXPECT_EQ(program->children[ids.size() - 1].text, "Run in admin mode");
         }
     }
 }
