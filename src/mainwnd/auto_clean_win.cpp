@@ -228,12 +228,13 @@ void CAutoClean::AppendMenuItems(HMENU menu, bool borrow) const {
 
 void CAutoClean::UpdateChecks(HMENU menu) const {
     if (!menu) return;
-    int index = 0;
+    // Off is item 0; a threshold written into the INI by hand checks none.
+    int index = options_.threshold == kThresholdOff ? 0 : -1;
     for (size_t i = 0; i < kThresholdChoices.size(); ++i)
         if (kThresholdChoices[i] == options_.threshold) index = static_cast<int>(i) + 1;
     // MF_BYCOMMAND searches the submenus, so the bar menu and the tray menu both work.
-    CheckMenuRadioItem(menu, kCmdTriggerFirst, kCmdTriggerFirst + static_cast<UINT>(kThresholdChoices.size()),
-                       kCmdTriggerFirst + index, MF_BYCOMMAND);
+    for (int i = 0; i <= static_cast<int>(kThresholdChoices.size()); ++i)
+        CheckMenuItem(menu, kCmdTriggerFirst + i, MF_BYCOMMAND | CheckFlag(i == index));
     CheckMenuItem(menu, kCmdTrayFigure, MF_BYCOMMAND | CheckFlag(options_.trayFigure));
     CheckMenuItem(menu, kCmdHotkey, MF_BYCOMMAND | CheckFlag(options_.hotkeyOn));
     CheckMenuItem(menu, kCmdNotify, MF_BYCOMMAND | CheckFlag(options_.notify));

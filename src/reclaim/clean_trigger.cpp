@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-int ThresholdFromStored(int stored) {
-    for (int c : kThresholdChoices)
-        if (c == stored) return c;
-    return kThresholdOff;
-}
+int ThresholdFromStored(int stored) { return stored >= 1 && stored <= 99 ? stored : kThresholdOff; }
 
 int64_t CoolDownSecondsFromMinutes(int64_t minutes) {
     if (minutes < 1) return kMinCoolDownSeconds;

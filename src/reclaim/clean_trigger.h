@@ -15,7 +15,9 @@ inline constexpr int64_t kDefaultCoolDownSeconds = 5 * 60;
 inline constexpr int64_t kMinCoolDownSeconds = 60;
 inline constexpr int64_t kMaxCoolDownSeconds = 60 * 60;
 
-// A stored threshold: Off, or one of the choices; anything else is Off.
+// A stored threshold: Off, a choice of the menu, or any other percentage
+// 1..99 written into the INI by hand (the menu then checks none); anything
+// else is Off.
 int ThresholdFromStored(int stored);
 // The INI's cool-down in minutes; below 1 minute is 1 minute, above the
 // 1-hour ceiling is the ceiling.
@@ -23,7 +25,7 @@ int64_t CoolDownSecondsFromMinutes(int64_t minutes);
 
 class CCleanTrigger {
 public:
-    void SetThreshold(int percent);  // kThresholdOff or a choice
+    void SetThreshold(int percent);  // kThresholdOff or 1..99
     int Threshold() const { return threshold_; }
     void SetBaseCoolDown(int64_t seconds);
     int64_t BaseCoolDown() const { return base_; }

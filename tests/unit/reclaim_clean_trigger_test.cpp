@@ -21,7 +21,8 @@ std::vector<int64_t> Drive(CCleanTrigger& trigger, int64_t from, int64_t seconds
 TEST(CleanTrigger, StoredThresholdsAndCoolDownMinutes) {
     EXPECT_EQ(ThresholdFromStored(0), kThresholdOff);
     for (int t : kThresholdChoices) EXPECT_EQ(ThresholdFromStored(t), t);
-    for (int bad : {-1, 1, 69, 71, 100, 96, 2147483647}) EXPECT_EQ(ThresholdFromStored(bad), kThresholdOff) << bad;
+    for (int byHand : {1, 69, 71, 99}) EXPECT_EQ(ThresholdFromStored(byHand), byHand);
+    for (int bad : {-1, 100, 101, 2147483647, -2147483647 - 1}) EXPECT_EQ(ThresholdFromStored(bad), kThresholdOff) << bad;
     struct Case {
         int64_t minutes, seconds;
     };
