@@ -63,8 +63,11 @@ std::vector<uint32_t> DrawFigure(const TrayFigure& figure, int size) {
         }
     const std::u16string digits = Number(static_cast<uint64_t>(std::clamp(figure.load, 0, 100)));
     const int n = static_cast<int>(digits.size());
-    // One glyph column of space between digits; one pixel of margin at each edge.
-    const int inner = std::max(1, size - 2);
+    // One glyph column of space between digits. The margin is one pixel at
+    // 16 px, where every pixel counts, and grows with the size so larger
+    // icons keep the badge around the figure.
+    const int margin = std::max(1, (size - 16) / 4 + 1);
+    const int inner = std::max(1, size - 2 * margin);
     // Glyphs grow in whole pixels, at most twice as tall as wide, never wider than tall.
     int sx = std::max(1, inner / (n * (kGlyphW + 1) - 1));
     const int sy = std::max(1, std::min(inner / kGlyphH, 2 * sx));

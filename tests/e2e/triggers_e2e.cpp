@@ -11,6 +11,7 @@
 #include "driver.h"
 #include "lang/lang_archive.h"
 #include "main_window.h"
+#include "reclaim/tray_figure.h"
 
 using namespace e2e;
 
@@ -153,6 +154,56 @@ TEST_F(TriggersE2E, TrayFigurePictures) {
         EXPECT_TRUE(process_.WaitExit(kExitMs).has_value());
         main_ = nullptr;
     }
+}
+
+// The figure's pixels at 16 and 32 px in each level colour, over the
+// taskbar's grey, as the icon carries them (the Windows test compares the
+// icon's pixels with these): one window, one picture.
+LRESULT CALLBACK FigureSheetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_PAINT) return DefWindowProcW(hwnd, msg, wp, lp);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    const COLORREF grey = GetSysColor(COLOR_3DFACE);
+    HBRUSH brush = CreateSolidBrush(grey);
+    FillRect(dc, &ps.rcPaint, brush);
+    DeleteObject(brush);
+    const LoadLevel levels[] = {LoadLevel::Normal, LoadLevel::High, LoadLevel::Critical};
+    const int loads[] = {62, 78, 100};
+    int x = 8;
+    for (int size : {16, 32})
+        for (int i = 0; i < 3; ++i) {
+            const std::vector<uint32_t> px = DrawFigure({loads[i], levels[i]}, size);
+            for (int y = 0; y < size; ++y)
+                for (int c = 0; c < size; ++c) {
+                    const uint32_t p = px[static_cast<size_t>(y) * size + c];
+                    const COLORREF colour = p >> 24 ? RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) : grey;
+                    SetPixel(dc, x + c, 8 + y, colour);
+                }
+            x += size + 8;
+        }
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+TEST(TrayFigureSheet, PictureAt16And32Pixels) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = FigureSheetProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"MnemoraFigureSheet";
+    RegisterClassW(&wc);
+    HWND sheet = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 40, 40,
+                                 8 + 3 * 24 + 3 * 40 + 8, 48, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    UpdateWindow(sheet);
+    MSG m;
+    for (int i = 0; i < 20; ++i) {
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        Sleep(20);
+    }
+    const std::wstring path = Screenshot(sheet, L"tray_figure_sheet");
+    EXPECT_FALSE(path.empty());
+    std::printf("[ shot ] %s\n", Narrow(path).c_str());
+    DestroyWindow(sheet);
 }
 
 }  // namespace
