@@ -106,12 +106,10 @@ std::u16string HotkeyText(const Hotkey& key) {
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
         out += static_cast<char16_t>(vk);
     } else if (vk >= 0x70 && vk < 0x70 + 24) {
-        out += u"F" + [](unsigned n) {
-            std::u16string s;
-            if (n >= 10) s += static_cast<char16_t>(u'0' + n / 10);
-            s += static_cast<char16_t>(u'0' + n % 10);
-            return s;
-        }(vk - 0x70 + 1);
+        const unsigned n = vk - 0x70 + 1;
+        out += u'F';
+        if (n >= 10) out += static_cast<char16_t>(u'0' + n / 10);
+        out += static_cast<char16_t>(u'0' + n % 10);
     } else {
         for (const Named& k : kNamedKeys)
             if (k.vk == vk) {
