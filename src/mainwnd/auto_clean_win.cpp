@@ -26,6 +26,12 @@ constexpr const wchar_t* kKeyPauseList = L"PauseWhileRunning";
 constexpr const wchar_t* kKeyHotkeyTakenTold = L"HotkeyTakenTold";
 
 constexpr size_t kShellTipCapacity = 128;  // NOTIFYICONDATAW::szTip
+// A tooltip whose only change is the free figure goes to the shell at most
+// this often: each update is a call into another process, and the free
+// memory of a busy system changes at nearly every sample.
+constexpr int64_t kTipOnlyPeriodSeconds = 5;
+// The icon size is asked again this often, and at once after a display or DPI change.
+constexpr int64_t kIconSizePeriodSeconds = 30;
 
 int64_t SteadySeconds() { return static_cast<int64_t>(GetTickCount64() / 1000); }
 
@@ -141,13 +147,25 @@ void CAutoClean::OnRepeatTimer(const std::function<bool()>& startOrCancelPass) {
 void CAutoClean::ShowFigure(bool valid, int loadPercent, uint64_t availBytes) {
     if (!options_.trayFigure || !valid) return;
     const TrayFigure figure{loadPercent, LevelOf(loadPercent, options_.threshold)};
-    const bool iconChanged = figureIcon_.Update(figure, TrayIconSize(dialog_));
+    const int64_t now = clock_();
+    if (iconSize_ <= 0 || now - iconSizeAt_ >= kIconSizePeriodSeconds) {
+        iconSize_ = TrayIconSize(dialog_);
+        iconSizeAt_ = now;
+    }
+    const bool iconChanged = figureIcon_.Update(figure, iconSize_);
     std::u16string tip = TrayTooltip(TextOf(LangText, kTextTrayTooltip), loadPercent, availBytes,
                                      TextOf(LangText, kTextDecimalSeparator), kShellTipCapacity);
     if (!iconChanged && tip == tooltip_ && figureShown_) return;
+    const bool iconNeeded = iconChanged || !figureShown_;
+    if (!iconNeeded && now - tipSentAt_ < kTipOnlyPeriodSeconds) return;
+    tipSentAt_ = now;
     tooltip_ = std::move(tip);
     figureShown_ = true;
-    TrayIcon().SetIconOverride(figureIcon_.Icon(), tooltip_);
+    // The free figure changes more often than the icon: then the tip alone.
+    if (iconNeeded)
+        TrayIcon().SetIconOverride(figureIcon_.Icon(), tooltip_);
+    else
+        TrayIcon().SetTooltip(tooltip_);
 }
 
 bool CAutoClean::OnCommand(WPARAM wParam) {
@@ -239,6 +257,8 @@ void CAutoClean::UpdateChecks(HMENU menu) const {
     CheckMenuItem(menu, kCmdHotkey, MF_BYCOMMAND | CheckFlag(options_.hotkeyOn));
     CheckMenuItem(menu, kCmdNotify, MF_BYCOMMAND | CheckFlag(options_.notify));
 }
+
+void CAutoClean::OnDisplayChange() { iconSize_ = 0; }
 
 void CAutoClean::Shutdown() {
     hotkey_.Unregister();

@@ -70,6 +70,8 @@ public:
     void AppendMenuItems(HMENU menu, bool borrow = false) const;
     // Sets the check marks in a menu holding the items.
     void UpdateChecks(HMENU menu) const;
+    // A display, DPI or setting change: the icon size is asked again.
+    void OnDisplayChange();
     // Window end: hotkey off, resource icon back.
     void Shutdown();
 
@@ -97,5 +99,8 @@ private:
     CTrayFigureIcon figureIcon_;
     std::u16string tooltip_;
     bool figureShown_ = false;
+    int64_t tipSentAt_ = 0;
+    int iconSize_ = 0;  // 0: to be asked
+    int64_t iconSizeAt_ = 0;
     mutable HMENU thresholdPopup_ = nullptr;  // owned by the Program popup
 };

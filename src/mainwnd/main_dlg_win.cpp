@@ -100,6 +100,9 @@ bool CMainDlg::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
         }
         break;
     case WM_DESTROY: autoClean.Shutdown(); break;
+    case WM_DISPLAYCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_DPICHANGED: autoClean.OnDisplayChange(); break;
     case WM_SHOWWINDOW:
         // Hidden, the figures were left alone; shown again, they are current at once.
         if (wParam) memoryInfo.ShowFigures(window);

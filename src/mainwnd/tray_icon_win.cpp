@@ -100,6 +100,15 @@ void CTrayIcon::SetIconOverride(HICON icon, const std::u16string& tooltip) {
     if (shown) DestroyIcon(shown);
 }
 
+void CTrayIcon::SetTooltip(const std::u16string& tooltip) {
+    {
+        CCriticalSectionLock lock(lock_);
+        CopyCut(U(tooltip_), kTooltipCapacity, tooltip);
+    }
+    if (ended_.load() || iconId_ == 0) return;
+    Notify(NIM_MODIFY, NIF_TIP, nullptr, true);
+}
+
 bool CTrayIcon::ShowBalloon(const std::u16string& title, const std::u16string& text) {
     if (ended_.load() || iconId_ == 0) return false;
     NOTIFYICONDATAW info{};

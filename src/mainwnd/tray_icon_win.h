@@ -33,6 +33,8 @@ public:
     // goes back to the resource icon. The icon is copied. Only the icon and
     // tip are sent (one shell call); nothing when the icon was never added.
     void SetIconOverride(HICON icon, const std::u16string& tooltip);
+    // Only the tooltip (one shell call, no icon).
+    void SetTooltip(const std::u16string& tooltip);
     // A balloon (NIF_INFO) without sound; false when the shell refused it.
     bool ShowBalloon(const std::u16string& title, const std::u16string& text);
     // True when the shell still knows the icon.

@@ -116,6 +116,44 @@ TEST(TrayFigureIcon, NoHandleGrowthOverTenThousandChanges) {
     DestroyWindow(owner);
 }
 
+// The balloon and the tooltip-only update as the shell receives them.
+TEST(TrayFigureIcon, BalloonAndTooltipCalls) {
+    struct Sent {
+        DWORD message;
+        UINT flags;
+        std::wstring tip, title, info;
+        DWORD infoFlags;
+    };
+    static std::vector<Sent> sent;
+    struct Shell {
+        static BOOL WINAPI Call(DWORD message, PNOTIFYICONDATAW nid) {
+            sent.push_back({message, nid->uFlags, nid->szTip, nid->szInfoTitle, nid->szInfo, nid->dwInfoFlags});
+            return TRUE;
+        }
+    };
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    CTrayIcon tray;
+    tray.SetShellCall(&Shell::Call);
+    tray.SetOwner(owner);
+    EXPECT_FALSE(tray.ShowBalloon(u"t", u"x"));  // no icon yet: nothing to attach it to
+    tray.AddIcon(100, u"Mnemora", false);
+    sent.clear();
+    EXPECT_TRUE(tray.ShowBalloon(u"Memory cleaned", u"1.2 GB freed: System file cache"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(sent[0].flags, static_cast<UINT>(NIF_INFO));
+    EXPECT_EQ(sent[0].title, L"Memory cleaned");
+    EXPECT_EQ(sent[0].info, L"1.2 GB freed: System file cache");
+    EXPECT_EQ(sent[0].infoFlags, static_cast<DWORD>(NIIF_INFO | NIIF_NOSOUND));
+    tray.SetTooltip(u"Memory 62 %, 9.3 GB free");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].flags, static_cast<UINT>(NIF_TIP));
+    EXPECT_EQ(sent[1].tip, L"Memory 62 %, 9.3 GB free");
+    tray.Remove();
+    DestroyWindow(owner);
+    sent.clear();
+}
+
 TEST(TrayFigureIcon, SizeFromTheSystem) {
     const int size = TrayIconSize(nullptr);
     EXPECT_EQ(size, GetSystemMetrics(SM_CXSMICON));
