@@ -95,9 +95,10 @@ void CTrayIcon::SetIconOverride(HICON icon, const std::u16string& tooltip) {
     }
     if (old) DestroyIcon(old);
     if (ended_.load() || iconId_ == 0) return;
-    HICON shown = CurrentIcon();
-    Notify(NIM_MODIFY, NIF_ICON | NIF_TIP, shown, true);
-    if (shown) DestroyIcon(shown);
+    // The caller's icon lives through this call; only the resource icon is loaded.
+    HICON loaded = icon ? nullptr : CurrentIcon();
+    Notify(NIM_MODIFY, NIF_ICON | NIF_TIP, icon ? icon : loaded, true);
+    if (loaded) DestroyIcon(loaded);
 }
 
 void CTrayIcon::SetTooltip(const std::u16string& tooltip) {

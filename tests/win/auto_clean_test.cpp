@@ -81,6 +81,7 @@ TEST(TrayFigureIcon, NoHandleGrowthOverTenThousandChanges) {
     tray.SetShellCall(&Shell::Call);
     tray.SetOwner(owner);
     tray.AddIcon(100, u"Mnemora", false);
+    sent.clear();
     CTrayFigureIcon figure;
     const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     const DWORD userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
@@ -101,7 +102,8 @@ TEST(TrayFigureIcon, NoHandleGrowthOverTenThousandChanges) {
         ASSERT_FALSE(figure.Update({load, LevelOf(load, 0)}, 16));
     }
     EXPECT_EQ(made, 10000);
-    // What the shell was handed was a copy, destroyed after the call.
+    // Every icon the shell was handed but the last is gone.
+    ASSERT_EQ(sent.size(), 10000u);
     for (size_t i = 0; i + 1 < sent.size(); i += 997) {
         ICONINFO info{};
         EXPECT_FALSE(GetIconInfo(sent[i], &info)) << i;
