@@ -79,6 +79,12 @@ void CAutoClean::Init(HWND dialog, HWND log, StartClean start) {
 
 void CAutoClean::Log(const std::u16string& line) {
     if (!log_ || line.empty()) return;
+    // Until the first sample the window is still being built, and its
+    // texts would overwrite the log: held until then.
+    if (!sampled_) {
+        held_.push_back(line);
+        return;
+    }
     if (GetWindowTextLengthW(log_) > 0) LogNewLine(log_);
     LogAppend(log_, line);
 }
@@ -101,6 +107,11 @@ void CAutoClean::RegisterHotkey(bool tellTaken) {
 BusyReason CAutoClean::Busy() { return QueryBusy(*probe_, options_.pauseList); }
 
 void CAutoClean::OnSample(bool valid, int loadPercent, uint64_t availBytes) {
+    if (!sampled_) {
+        sampled_ = true;
+        for (const std::u16string& line : held_) Log(line);
+        held_.clear();
+    }
     ShowFigure(valid, loadPercent, availBytes);
     if (!valid) return;
     const int64_t now = clock_();

@@ -101,6 +101,8 @@ private:
     bool figureShown_ = false;
     int64_t tipSentAt_ = 0;
     int iconSize_ = 0;  // 0: to be asked
+    bool sampled_ = false;
+    std::vector<std::u16string> held_;  // log lines of the start, before the first sample
     int64_t iconSizeAt_ = 0;
     mutable HMENU thresholdPopup_ = nullptr;  // owned by the Program popup
 };

@@ -327,6 +327,8 @@ TEST_F(AutoCleanTest, HotkeyCommandsAndBadKeysTextTold) {
     Start(L"[Triggers]\r\nHotkey=1\r\nHotkeyKeys=Ctrl+Hyper+Q\r\n");
     EXPECT_TRUE(clean_.Options().hotkeyOn);
     EXPECT_EQ(clean_.Options().hotkey, kDefaultHotkey);
+    EXPECT_EQ(Log(), L"");  // held while the window is built
+    clean_.OnSample(true, 10, 0);
     EXPECT_NE(Log().find(L"The hotkey \"Ctrl+Hyper+Q\" in the INI file is not valid; Ctrl+Shift+F11 is used."),
               std::wstring::npos)
         << Log();
@@ -352,6 +354,39 @@ TEST_F(AutoCleanTest, HotkeyCommandsAndBadKeysTextTold) {
     GetMenuStringW(menu, kCmdHotkey, text, 64, MF_BYCOMMAND);
     EXPECT_STREQ(text, L"Hotkey Ctrl+Shift+F11");
     DestroyMenu(menu);
+}
+
+TEST_F(AutoCleanTest, HotkeyHeldElsewhereIsToldOnceAcrossStarts) {
+    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    CGlobalHotkey holder;
+    ASSERT_EQ(holder.Register(other, kDefaultHotkey), 0u);
+    Start(L"[Triggers]\r\nHotkey=1\r\n");
+    clean_.OnSample(true, 10, 0);
+    const std::wstring taken = L"The hotkey Ctrl+Shift+F11 is taken by another program";
+    EXPECT_NE(Log().find(taken), std::wstring::npos) << Log();
+    wchar_t told[64] = {};
+    CIniSettings::ReadString(L"Triggers", L"HotkeyTakenTold", told, 64);
+    EXPECT_STREQ(told, L"Ctrl+Shift+F11");
+    // The next start: still taken, not told again.
+    clean_.Shutdown();
+    SetWindowTextW(log_, L"");
+    CAutoClean second;
+    second.SetProbe(&probe_);
+    second.SetClock([] { return now_; });
+    second.Init(dialog_, log_, [](CleanOrigin) { return true; });
+    second.OnSample(true, 10, 0);
+    EXPECT_EQ(Log().find(taken), std::wstring::npos) << Log();
+    // Free again: it registers, and a later loss would be told anew.
+    second.Shutdown();
+    holder.Unregister();
+    CAutoClean third;
+    third.SetClock([] { return now_; });
+    third.Init(dialog_, log_, [](CleanOrigin) { return true; });
+    told[0] = 0;
+    CIniSettings::ReadString(L"Triggers", L"HotkeyTakenTold", told, 64);
+    EXPECT_STREQ(told, L"");
+    third.Shutdown();
+    DestroyWindow(other);
 }
 
 }  // namespace
