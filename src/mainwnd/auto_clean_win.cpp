@@ -157,14 +157,15 @@ void CAutoClean::OnRepeatTimer(const std::function<bool()>& startOrCancelPass) {
 
 void CAutoClean::ShowFigure(bool valid, int loadPercent, uint64_t availBytes) {
     if (!options_.trayFigure || !valid) return;
-    const TrayFigure figure{loadPercent, LevelOf(loadPercent, options_.threshold)};
     const int64_t now = clock_();
+    const int shown = shownLoad_.Update(now, loadPercent);
+    const TrayFigure figure{shown, LevelOf(shown, options_.threshold)};
     if (iconSize_ <= 0 || now - iconSizeAt_ >= kIconSizePeriodSeconds) {
         iconSize_ = TrayIconSize(dialog_);
         iconSizeAt_ = now;
     }
     const bool iconChanged = figureIcon_.Update(figure, iconSize_);
-    std::u16string tip = TrayTooltip(TextOf(LangText, kTextTrayTooltip), loadPercent, availBytes,
+    std::u16string tip = TrayTooltip(TextOf(LangText, kTextTrayTooltip), shown, availBytes,
                                      TextOf(LangText, kTextDecimalSeparator), kShellTipCapacity);
     if (!iconChanged && tip == tooltip_ && figureShown_) return;
     const bool iconNeeded = iconChanged || !figureShown_;

@@ -17,6 +17,7 @@
 #include "reclaim/memory_area.h"
 #include "reclaim/clean_worker_win.h"
 #include "reclaim/postponed_work.h"
+#include "reclaim/tray_figure.h"
 
 inline constexpr unsigned kCmdTriggerFirst = 46100;  // Off; 46101..46106 the thresholds
 inline constexpr unsigned kCmdTrayFigure = 46110;
@@ -97,6 +98,7 @@ private:
     Clock clock_ = nullptr;
     CGlobalHotkey hotkey_;
     CTrayFigureIcon figureIcon_;
+    CShownLoad shownLoad_;
     std::u16string tooltip_;
     bool figureShown_ = false;
     int64_t tipSentAt_ = 0;

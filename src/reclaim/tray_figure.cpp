@@ -31,6 +31,21 @@ std::u16string Number(uint64_t n) {
 
 }  // namespace
 
+int CShownLoad::Update(int64_t now, int load) {
+    if (shown_ < 0 || load >= shown_ + 2 || load <= shown_ - 2) {
+        shown_ = load;
+        differentSince_ = -1;
+    } else if (load == shown_) {
+        differentSince_ = -1;
+    } else if (differentSince_ < 0) {
+        differentSince_ = now;
+    } else if (now - differentSince_ >= kFigureSettleSeconds) {
+        shown_ = load;
+        differentSince_ = -1;
+    }
+    return shown_;
+}
+
 LoadLevel LevelOf(int loadPercent, int threshold) {
     const int top = threshold > 0 ? threshold : 90;
     const int middle = threshold > 0 ? threshold - 10 : 70;

@@ -26,6 +26,21 @@ struct TrayFigure {
     bool operator==(const TrayFigure&) const = default;
 };
 
+// The number the icon shows: a jump of two points or more at once, a
+// one-point change only once it has lasted kFigureSettleSeconds. A load
+// flickering between two neighbours (a busy system does that at nearly every
+// sample) so redraws the icon every few seconds at most, not every sample.
+inline constexpr int64_t kFigureSettleSeconds = 5;
+class CShownLoad {
+public:
+    int Update(int64_t now, int load);
+    int Shown() const { return shown_; }
+
+private:
+    int shown_ = -1;
+    int64_t differentSince_ = -1;  // -1: the load equals the shown figure
+};
+
 // Top-down 0xAARRGGBB pixels of a size x size icon: a rounded square in the
 // level's colour with the figure in its digit colour, as large as fits.
 std::vector<uint32_t> DrawFigure(const TrayFigure& figure, int size);

@@ -43,6 +43,30 @@ std::vector<std::string> Rows(const std::vector<uint32_t>& px, int size, const T
     return rows;
 }
 
+TEST(TrayFigure, ShownLoadIgnoresOnePointFlicker) {
+    CShownLoad shown;
+    EXPECT_EQ(shown.Update(0, 40), 40);
+    // 40/41 alternating every sample for a minute: never redrawn.
+    int changes = 0, last = 40;
+    for (int i = 0; i < 240; ++i) {
+        const int now = i / 2;
+        const int v = shown.Update(now, i % 2 ? 41 : 40);
+        changes += v != last;
+        last = v;
+    }
+    EXPECT_EQ(changes, 0);
+    // A one-point change that lasts is shown after the settle time.
+    int64_t t = 200;
+    EXPECT_EQ(shown.Update(t - 1, 40), 40);
+    EXPECT_EQ(shown.Update(t, 41), 40);
+    EXPECT_EQ(shown.Update(t + kFigureSettleSeconds - 1, 41), 40);
+    EXPECT_EQ(shown.Update(t + kFigureSettleSeconds, 41), 41);
+    // Two points or more: at once, both ways.
+    EXPECT_EQ(shown.Update(t + 6, 43), 43);
+    EXPECT_EQ(shown.Update(t + 7, 90), 90);
+    EXPECT_EQ(shown.Update(t + 8, 88), 88);
+}
+
 TEST(TrayFigure, DigitsReadableAt16Pixels) {
     const TrayFigure f{62, LoadLevel::High};
     const auto px = DrawFigure(f, 16);
