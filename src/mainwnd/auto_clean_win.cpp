@@ -249,11 +249,14 @@ void CAutoClean::AppendMenuItems(HMENU menu, bool borrow) const {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
                 W(TextOf(LangText, kTextCleanWhenLoadReaches).c_str()));
-    AppendMenuW(menu, MF_STRING, kCmdTrayFigure, W(TextOf(LangText, kTextTrayFigure).c_str()));
+    // Checked as they are appended: the tray menu also holds the Program
+    // popup with the same ids, where a lookup by command would land first.
+    AppendMenuW(menu, MF_STRING | CheckFlag(options_.trayFigure), kCmdTrayFigure,
+                W(TextOf(LangText, kTextTrayFigure).c_str()));
     const std::u16string hotkey = FillPlaceholders(TextOf(LangText, kTextHotkeyItem), HotkeyText(options_.hotkey));
-    AppendMenuW(menu, MF_STRING, kCmdHotkey, W(hotkey.c_str()));
-    AppendMenuW(menu, MF_STRING, kCmdNotify, W(TextOf(LangText, kTextNotifyItem).c_str()));
-    UpdateChecks(menu);
+    AppendMenuW(menu, MF_STRING | CheckFlag(options_.hotkeyOn), kCmdHotkey, W(hotkey.c_str()));
+    AppendMenuW(menu, MF_STRING | CheckFlag(options_.notify), kCmdNotify, W(TextOf(LangText, kTextNotifyItem).c_str()));
+    UpdateChecks(sub);
 }
 
 void CAutoClean::UpdateChecks(HMENU menu) const {

@@ -27,6 +27,9 @@ constexpr int kTextProgram = 67;
 constexpr int kTextArea0 = 452;
 constexpr int kTextTotal = 469;
 constexpr int kTextNotSupported = 401;
+// The automatic clean's items after "Memory areas": the threshold popup, the
+// tray figure, the hotkey and the notification (keys skip the separator).
+constexpr int kItemsAfterAreas = 4;
 
 std::wstring W(const char16_t* s) { return s ? std::wstring(reinterpret_cast<const wchar_t*>(s)) : std::wstring(); }
 
@@ -153,10 +156,12 @@ TEST_P(CleanE2E, TheCommandFromTheMenuWritesARowPerChosenArea) {
     ASSERT_NE(Launch("[Program]\r\nlng=" + std::to_string(lang) + "\r\n[Clean]\r\nAreas=ws,standby,registry\r\n"),
               nullptr);
 
-    // The last item of the Program menu is "Memory areas"; a picture of it open.
+    // "Memory areas" comes before the automatic clean's items at the end of
+    // the Program menu; a picture of it open.
     HWND menu = OpenProgramMenu(lang);
     ASSERT_NE(menu, nullptr);
     Key(menu, VK_END);
+    for (int i = 0; i < kItemsAfterAreas; ++i) Key(menu, VK_UP);
     Key(menu, VK_RIGHT);
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -180,7 +185,7 @@ TEST_P(CleanE2E, TheCommandFromTheMenuWritesARowPerChosenArea) {
     menu = OpenProgramMenu(lang);
     ASSERT_NE(menu, nullptr);
     Key(menu, VK_END);
-    Key(menu, VK_UP);
+    for (int i = 0; i < kItemsAfterAreas + 1; ++i) Key(menu, VK_UP);
     Key(menu, VK_RETURN);
     ASSERT_TRUE(MenusClosed());
 

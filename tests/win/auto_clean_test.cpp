@@ -354,6 +354,28 @@ TEST_F(AutoCleanTest, HotkeyCommandsAndBadKeysTextTold) {
     GetMenuStringW(menu, kCmdHotkey, text, 64, MF_BYCOMMAND);
     EXPECT_STREQ(text, L"Hotkey Ctrl+Shift+F11");
     DestroyMenu(menu);
+    // In a tray menu whose first popup holds the same items, the tray's own
+    // items carry the checks, too.
+    HMENU program = CreatePopupMenu();
+    clean_.AppendMenuItems(program);
+    HMENU tray = CreatePopupMenu();
+    AppendMenuW(tray, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(program), L"Program");
+    clean_.AppendMenuItems(tray, true);
+    const int last = GetMenuItemCount(tray) - 1;
+    EXPECT_EQ(GetMenuItemID(tray, last), kCmdNotify);
+    EXPECT_EQ(GetMenuState(tray, last, MF_BYPOSITION) & MF_CHECKED, 0u);
+    clean_.OnCommand(kCmdNotify);  // on again
+    HMENU tray2 = CreatePopupMenu();
+    clean_.AppendMenuItems(tray2, true);
+    EXPECT_EQ(GetMenuState(tray2, GetMenuItemCount(tray2) - 1, MF_BYPOSITION) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+    // The borrowed threshold popup is the Program popup's own.
+    EXPECT_EQ(GetSubMenu(tray2, GetMenuItemCount(tray2) - 4), GetSubMenu(program, GetMenuItemCount(program) - 4));
+    for (HMENU m : {tray, tray2})
+        for (int i = GetMenuItemCount(m) - 1; i >= 0; --i)
+            if (GetSubMenu(m, i)) RemoveMenu(m, i, MF_BYPOSITION);
+    DestroyMenu(tray);
+    DestroyMenu(tray2);
+    DestroyMenu(program);
 }
 
 TEST_F(AutoCleanTest, HotkeyHeldElsewhereIsToldOnceAcrossStarts) {
