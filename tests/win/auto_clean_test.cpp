@@ -378,6 +378,42 @@ TEST_F(AutoCleanTest, HotkeyCommandsAndBadKeysTextTold) {
     DestroyMenu(program);
 }
 
+// The balloon after a clean the program started (trigger, hotkey), never
+// after one the user started from the window, and not when turned off.
+TEST_F(AutoCleanTest, NotificationOnlyForCleansNotStartedFromTheWindow) {
+    static std::vector<std::wstring> balloons;
+    struct Shell {
+        static BOOL WINAPI Call(DWORD, PNOTIFYICONDATAW nid) {
+            if (nid->uFlags & NIF_INFO) balloons.push_back(std::wstring(nid->szInfoTitle) + L"|" + nid->szInfo);
+            return TRUE;
+        }
+    };
+    TrayIcon().SetShellCall(&Shell::Call);
+    TrayIcon().SetOwner(dialog_);
+    TrayIcon().AddIcon(100, u"Mnemora", false);
+    Start(L"[Triggers]\r\n");
+    CleanReport report;
+    CleanRow ws;
+    ws.id = AreaId::WorkingSets;
+    ws.result.status = AreaStatus::Done;
+    ws.freedBytes = int64_t{1288} << 20;  // 1.3 GB
+    CleanRow cache;
+    cache.id = AreaId::SystemFileCache;
+    cache.result.status = AreaStatus::NotSupported;
+    report.rows = {ws, cache};
+    clean_.OnCleanFinished(report, CleanOrigin::User);
+    EXPECT_TRUE(balloons.empty());
+    clean_.OnCleanFinished(report, CleanOrigin::Automatic);
+    ASSERT_EQ(balloons.size(), 1u);
+    EXPECT_EQ(balloons[0], L"Memory cleaned|1.3 GB freed: Working sets of all processes");
+    clean_.OnCommand(kCmdNotify);  // off
+    clean_.OnCleanFinished(report, CleanOrigin::Automatic);
+    EXPECT_EQ(balloons.size(), 1u);
+    TrayIcon().Remove();
+    TrayIcon().SetShellCall(nullptr);
+    balloons.clear();
+}
+
 TEST_F(AutoCleanTest, HotkeyHeldElsewhereIsToldOnceAcrossStarts) {
     HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     CGlobalHotkey holder;
