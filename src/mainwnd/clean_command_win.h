@@ -23,7 +23,8 @@
 
 inline constexpr UINT_PTR kCleanReboundTimer = 46000;
 
-// Called on the GUI thread with every finished clean's report and who started it.
+// Called on the GUI thread with every finished clean's report and who started
+// it, right after the report is in the log (its reboundBytes is not known yet).
 using CleanObserver = std::function<void(const CleanReport& report, CleanOrigin origin)>;
 void SetCleanObserver(CleanObserver observer);
 

@@ -43,7 +43,8 @@ std::u16string Labelled(TextSource text, int label, std::u16string_view value) {
 }
 
 void Figures(std::vector<std::u16string>& lines, const CleanFigures& f, TextSource text, char16_t sep) {
-    const std::u16string mb = u" " + Text(text, kTextMB);
+    std::u16string mb(1, u' ');
+    mb += Text(text, kTextMB);
     lines.push_back(Labelled(text, kTextAvailable, GroupedMB(static_cast<int64_t>(f.availPhysBytes), sep) + mb));
     if (!f.lists.reported) {
         lines.push_back(Labelled(text, kTextMemoryLists, Text(text, kTextNotReported)));
@@ -83,8 +84,10 @@ int AreaTextId(AreaId id) { return kTextFirstArea + static_cast<int>(id); }
 std::u16string GroupedMB(int64_t bytes, char16_t separator) {
     constexpr int64_t kMiB = 1024 * 1024;
     const int64_t mb = bytes / kMiB;  // toward zero
-    if (mb < 0) return u"-" + Grouped(static_cast<uint64_t>(-mb), separator);
-    return Grouped(static_cast<uint64_t>(mb), separator);
+    std::u16string out;
+    if (mb < 0) out += u'-';
+    out += Grouped(static_cast<uint64_t>(mb < 0 ? -mb : mb), separator);
+    return out;
 }
 
 std::u16string FillText(std::u16string_view pattern, std::u16string_view first, std::u16string_view second) {

@@ -162,6 +162,8 @@ TEST_P(CleanE2E, TheCommandFromTheMenuWritesARowPerChosenArea) {
     ASSERT_NE(menu, nullptr);
     Key(menu, VK_END);
     for (int i = 0; i < kItemsAfterAreas; ++i) Key(menu, VK_UP);
+    Sleep(200);
+    Screenshot(menu, Widen("clean_program_menu_" + tag));
     Key(menu, VK_RIGHT);
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -175,7 +177,6 @@ TEST_P(CleanE2E, TheCommandFromTheMenuWritesARowPerChosenArea) {
     Sleep(300);
     for (HWND h : TopLevelWindows(process_.Pid()))
         if (ClassNameOf(h) == L"#32768" && IsWindowVisible(h) && h != menu) Screenshot(h, Widen("clean_areas_" + tag));
-    Screenshot(menu, Widen("clean_program_menu_" + tag));
     Key(menu, VK_ESCAPE);
     Key(menu, VK_ESCAPE);
     Key(menu, VK_ESCAPE);

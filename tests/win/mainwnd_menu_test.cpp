@@ -13,6 +13,7 @@
 #include "app/app_state.h"
 #include "engine_win_test_util.h"
 #include "mainwnd/main_dlg_win.h"
+#include "settings/admin_test_win.h"
 
 using namespace engine_test;
 
@@ -167,17 +168,6 @@ TEST_F(MainMenu, TopLevelPopupsWithSystemSecond) {
     EXPECT_EQ(menu[2].children[2].text, "FAQ\t(# ?)");
 }
 
-// The Program popup's items before the additions of the clean and its
-// automatic triggers (ids 46000..46199, after a separator at the end).
-std::vector<UINT> BeforeAdditions(std::vector<UINT> ids) {
-    for (size_t i = 1; i < ids.size(); ++i)
-        if (ids[i] >= 46000 && ids[i] < 46200 && ids[i - 1] == 0) {
-            ids.resize(i - 1);
-            break;
-        }
-    return ids;
-}
-
 TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     UninstallRegistration registration;  // key present, no value: not registered
     const std::vector<Item> menu = Build();
@@ -185,17 +175,20 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     ASSERT_NE(program, nullptr) << Show(menu);
     // Paths popup, separator, the two mail items (never the hotkey item),
     // separator, update, uninstall, separator, exit; then the elevated
-    // restart only for a process without administrator rights.
-    const std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916};
-    EXPECT_EQ(BeforeAdditions(Ids(*program)), expected) << Show(menu);
-    // The automatic triggers' items come last.
-    const std::vector<UINT> ids = Ids(*program);
-    ASSERT_GE(ids.size(), 5u);
-    EXPECT_EQ(std::vector<UINT>(ids.end() - 5, ids.end()), (std::vector<UINT>{0, 0 /*threshold*/, 46110, 46111, 46112}))
-        << Show(menu);
-    EXPECT_EQ(program->children[program->children.size() - 4].text, "Clean when memory load reaches");
-    const std::vector<UINT> thresholds = {46100, 46101, 46102, 46103, 46104, 46105, 46106};
-    EXPECT_EQ(Ids(program->children[program->children.size() - 4]), thresholds) << Show(menu);
+    // restart only for a process without administrator rights; then the
+    // clean's separator, command and areas popup; then the automatic clean's
+    // separator, threshold popup and three checks.
+    std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916};
+    if (!IsAdminHklm()) expected.insert(expected.end(), {0, 33202});
+    expected.insert(expected.end(), {0, 46000, 0 /*Memory areas*/});
+    expected.insert(expected.end(), {0, 0 /*threshold*/, 46110, 46111, 46112});
+    EXPECT_EQ(Ids(*program), expected) << Show(menu);
+    const Item& areas = program->children[program->children.size() - 6];
+    EXPECT_EQ(areas.text, "Memory areas");
+    EXPECT_EQ(areas.children.size(), static_cast<size_t>(kAreaCount) + 2);
+    const Item& thresholds = program->children[program->children.size() - 4];
+    EXPECT_EQ(thresholds.text, "Clean when memory load reaches");
+    EXPECT_EQ(Ids(thresholds), (std::vector<UINT>{46100, 46101, 46102, 46103, 46104, 46105, 46106})) << Show(menu);
     EXPECT_EQ(program->children.back().text, "Notify after an automatic clean");
     EXPECT_EQ(program->children[0].text, "Paths");
     EXPECT_EQ(program->children[2].text, "Recommend Mnemora ");
@@ -213,7 +206,13 @@ TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRights) {
         const std::vector<Item> menu = Build();
         const Item* program = Popup(menu, "Program");
         ASSERT_NE(program, nullptr) << Show(menu);
-        const std::vector<UINT> ids = BeforeAdditions(Ids(*program));
+        // The clean's three items and the automatic clean's five close the
+        // popup; what precedes them is the spec's.
+        std::vector<UINT> ids = Ids(*program);
+        ASSERT_GE(ids.size(), 10u) << Show(menu);
+        EXPECT_EQ(std::vector<UINT>(ids.end() - 8, ids.end()), (std::vector<UINT>{0, 46000, 0, 0, 0, 46110, 46111, 46112}))
+            << Show(menu);
+        ids.resize(ids.size() - 8);
         const std::vector<UINT> tail(ids.end() - 2, ids.end());
         if (admin) {
             EXPECT_EQ(ids.back(), 32916u) << Show(menu);
