@@ -26,10 +26,10 @@ constexpr const wchar_t* kKeyPauseList = L"PauseWhileRunning";
 constexpr const wchar_t* kKeyHotkeyTakenTold = L"HotkeyTakenTold";
 
 constexpr size_t kShellTipCapacity = 128;  // NOTIFYICONDATAW::szTip
-// A tooltip whose only change is the free figure goes to the shell at most
-// this often: each update is a call into another process, and the free
-// memory of a busy system changes at nearly every sample.
-constexpr int64_t kTipOnlyPeriodSeconds = 5;
+// The tooltip alone goes to the shell when the mouse comes over the icon
+// (and with every new icon), not at every sample: each update is a call into
+// another process, and the free memory of a busy system changes at nearly
+// every sample. Over the icon, at most once a second.
 // The icon size is asked again this often, and at once after a display or DPI change.
 constexpr int64_t kIconSizePeriodSeconds = 30;
 
@@ -165,19 +165,29 @@ void CAutoClean::ShowFigure(bool valid, int loadPercent, uint64_t availBytes) {
         iconSizeAt_ = now;
     }
     const bool iconChanged = figureIcon_.Update(figure, iconSize_);
-    std::u16string tip = TrayTooltip(TextOf(LangText, kTextTrayTooltip), shown, availBytes,
-                                     TextOf(LangText, kTextDecimalSeparator), kShellTipCapacity);
-    if (!iconChanged && tip == tooltip_ && figureShown_) return;
-    const bool iconNeeded = iconChanged || !figureShown_;
-    if (!iconNeeded && now - tipSentAt_ < kTipOnlyPeriodSeconds) return;
-    tipSentAt_ = now;
-    tooltip_ = std::move(tip);
+    tipLoad_ = shown;
+    tipAvailBytes_ = availBytes;
+    if (!iconChanged && figureShown_) return;
     figureShown_ = true;
-    // The free figure changes more often than the icon: then the tip alone.
-    if (iconNeeded)
-        TrayIcon().SetIconOverride(figureIcon_.Icon(), tooltip_);
-    else
-        TrayIcon().SetTooltip(tooltip_);
+    tooltip_ = TipText();
+    tipSentAt_ = now;
+    TrayIcon().SetIconOverride(figureIcon_.Icon(), tooltip_);
+}
+
+std::u16string CAutoClean::TipText() const {
+    return TrayTooltip(TextOf(LangText, kTextTrayTooltip), tipLoad_, tipAvailBytes_,
+                       TextOf(LangText, kTextDecimalSeparator), kShellTipCapacity);
+}
+
+void CAutoClean::OnTrayMouseMove() {
+    if (!options_.trayFigure || !figureShown_) return;
+    const int64_t now = clock_();
+    if (now == tipSentAt_) return;
+    std::u16string tip = TipText();
+    if (tip == tooltip_) return;
+    tooltip_ = std::move(tip);
+    tipSentAt_ = now;
+    TrayIcon().SetTooltip(tooltip_);
 }
 
 bool CAutoClean::OnCommand(WPARAM wParam) {

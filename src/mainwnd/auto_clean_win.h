@@ -71,6 +71,8 @@ public:
     void AppendMenuItems(HMENU menu, bool borrow = false) const;
     // Sets the check marks in a menu holding the items.
     void UpdateChecks(HMENU menu) const;
+    // The tray's callback with WM_MOUSEMOVE: the tooltip brought up to date.
+    void OnTrayMouseMove();
     // A display, DPI or setting change: the icon size is asked again.
     void OnDisplayChange();
     // Window end: hotkey off, resource icon back.
@@ -85,6 +87,7 @@ private:
     void ShowFigure(bool valid, int loadPercent, uint64_t availBytes);
     void RunPostponedClean(int64_t now);
     BusyReason Busy();
+    std::u16string TipText() const;
 
     HWND dialog_ = nullptr;
     HWND log_ = nullptr;
@@ -102,6 +105,8 @@ private:
     std::u16string tooltip_;
     bool figureShown_ = false;
     int64_t tipSentAt_ = 0;
+    int tipLoad_ = 0;
+    uint64_t tipAvailBytes_ = 0;
     int iconSize_ = 0;  // 0: to be asked
     bool sampled_ = false;
     std::vector<std::u16string> held_;  // log lines of the start, before the first sample

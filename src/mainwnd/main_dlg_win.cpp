@@ -11,6 +11,7 @@
 #include "mainwnd/main_menu_model.h"
 #include "mainwnd/main_page.h"
 #include "mainwnd/main_texts.h"
+#include "mainwnd/tray_icon_win.h"
 #include "mainwnd/shared_commands_win.h"
 #include "settings/admin_test_win.h"
 #include "settings/ini_settings_win.h"
@@ -100,6 +101,9 @@ bool CMainDlg::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
         }
         break;
     case WM_DESTROY: autoClean.Shutdown(); break;
+    case CTrayIcon::kCallbackMessage:
+        if (LOWORD(lParam) == WM_MOUSEMOVE) autoClean.OnTrayMouseMove();
+        break;
     case WM_DISPLAYCHANGE:
     case WM_SETTINGCHANGE:
     case WM_DPICHANGED: autoClean.OnDisplayChange(); break;

@@ -414,6 +414,56 @@ TEST_F(AutoCleanTest, NotificationOnlyForCleansNotStartedFromTheWindow) {
     balloons.clear();
 }
 
+// The figure: the icon goes to the shell when the shown number changes, the
+// tooltip alone only when the mouse comes over the icon.
+TEST_F(AutoCleanTest, TrayFigureCallsTheShellOnlyForChanges) {
+    struct Call {
+        UINT flags;
+        std::wstring tip;
+    };
+    static std::vector<Call> calls;
+    struct Shell {
+        static BOOL WINAPI Call(DWORD message, PNOTIFYICONDATAW nid) {
+            if (message == NIM_MODIFY) calls.push_back({nid->uFlags, nid->szTip});
+            return TRUE;
+        }
+    };
+    TrayIcon().SetShellCall(&Shell::Call);
+    TrayIcon().SetOwner(dialog_);
+    TrayIcon().AddIcon(100, u"Mnemora", false);
+    calls.clear();
+    Start(L"[Triggers]\r\nTrayFigure=1\r\n");
+    const uint64_t gb = 1ull << 30;
+    clean_.OnSample(true, 62, gb * 93 / 10);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
+    EXPECT_EQ(calls[0].tip, L"Memory 62 %, 9.3 GB free");
+    // A minute of samples with the same load and a changing free figure: no call.
+    for (int i = 0; i < 120; ++i) {
+        if (i % 2) ++now_;
+        clean_.OnSample(true, 62, gb * (50 + i % 7) / 10);
+    }
+    EXPECT_EQ(calls.size(), 1u);
+    clean_.OnTrayMouseMove();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].flags, static_cast<UINT>(NIF_TIP));
+    EXPECT_EQ(calls[1].tip, L"Memory 62 %, 5.0 GB free");
+    clean_.OnTrayMouseMove();  // nothing new
+    EXPECT_EQ(calls.size(), 2u);
+    // A jump of the load: a new icon with its tooltip.
+    clean_.OnSample(true, 91, gb);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
+    EXPECT_EQ(calls[2].tip, L"Memory 91 %, 1.0 GB free");
+    // Turned off: the resource icon and the product name come back.
+    clean_.OnCommand(kCmdTrayFigure);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[3].tip, L"Mnemora");
+    TrayIcon().Remove();
+    TrayIcon().SetShellCall(nullptr);
+    calls.clear();
+}
+
 TEST_F(AutoCleanTest, HotkeyHeldElsewhereIsToldOnceAcrossStarts) {
     HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     CGlobalHotkey holder;
