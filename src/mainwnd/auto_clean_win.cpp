@@ -92,12 +92,13 @@ void CAutoClean::Log(const std::u16string& line) {
 void CAutoClean::RegisterHotkey(bool tellTaken) {
     const std::u16string keys = HotkeyText(options_.hotkey);
     const DWORD error = hotkey_.Register(dialog_, options_.hotkey);
+    const std::u16string told = ReadText(kKeyHotkeyTakenTold);
     if (error == 0) {
-        CIniSettings::WriteString(kSection, kKeyHotkeyTakenTold, nullptr);
+        // Free again: a later loss is news. No write at an ordinary start.
+        if (!told.empty()) CIniSettings::WriteString(kSection, kKeyHotkeyTakenTold, nullptr);
         return;
     }
     // Another program holds it: told when it is new, not at every start.
-    const std::u16string told = ReadText(kKeyHotkeyTakenTold);
     if (tellTaken && told != keys) {
         Log(HotkeyTakenLine(LangText, keys));
         CIniSettings::WriteString(kSection, kKeyHotkeyTakenTold, W(keys.c_str()));
