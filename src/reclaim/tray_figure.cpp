@@ -32,15 +32,21 @@ std::u16string Number(uint64_t n) {
 }  // namespace
 
 int CShownLoad::Update(int64_t now, int load) {
-    if (shown_ < 0 || load >= shown_ + 2 || load <= shown_ - 2) {
+    if (shown_ < 0) {
         shown_ = load;
+        shownAt_ = now;
+        return shown_;
+    }
+    if (load == shown_) {
         differentSince_ = -1;
-    } else if (load == shown_) {
-        differentSince_ = -1;
-    } else if (differentSince_ < 0) {
-        differentSince_ = now;
-    } else if (now - differentSince_ >= kFigureSettleSeconds) {
+        return shown_;
+    }
+    if (differentSince_ < 0) differentSince_ = now;
+    const bool jump = load >= shown_ + 2 || load <= shown_ - 2;
+    const bool lasting = now - differentSince_ >= kFigureSettleSeconds;
+    if ((jump || lasting) && now - shownAt_ >= kFigureSettleSeconds) {
         shown_ = load;
+        shownAt_ = now;
         differentSince_ = -1;
     }
     return shown_;

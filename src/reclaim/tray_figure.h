@@ -26,10 +26,10 @@ struct TrayFigure {
     bool operator==(const TrayFigure&) const = default;
 };
 
-// The number the icon shows: a jump of two points or more at once, a
-// one-point change only once it has lasted kFigureSettleSeconds. A load
-// flickering between two neighbours (a busy system does that at nearly every
-// sample) so redraws the icon every few seconds at most, not every sample.
+// The number the icon shows: a jump of two points or more, or a one-point
+// change that has lasted kFigureSettleSeconds; and never sooner than that
+// after the last change shown. A busy system's load moves at nearly every
+// sample; the icon is redrawn every few seconds at most, not every sample.
 inline constexpr int64_t kFigureSettleSeconds = 5;
 class CShownLoad {
 public:
@@ -38,6 +38,7 @@ public:
 
 private:
     int shown_ = -1;
+    int64_t shownAt_ = 0;
     int64_t differentSince_ = -1;  // -1: the load equals the shown figure
 };
 

@@ -61,10 +61,25 @@ TEST(TrayFigure, ShownLoadIgnoresOnePointFlicker) {
     EXPECT_EQ(shown.Update(t, 41), 40);
     EXPECT_EQ(shown.Update(t + kFigureSettleSeconds - 1, 41), 40);
     EXPECT_EQ(shown.Update(t + kFigureSettleSeconds, 41), 41);
-    // Two points or more: at once, both ways.
-    EXPECT_EQ(shown.Update(t + 6, 43), 43);
-    EXPECT_EQ(shown.Update(t + 7, 90), 90);
-    EXPECT_EQ(shown.Update(t + 8, 88), 88);
+    // Two points or more: at once, both ways, but not sooner than the
+    // settle time after the last change shown.
+    t += kFigureSettleSeconds;  // 41 was shown at t
+    EXPECT_EQ(shown.Update(t + 1, 43), 41);
+    EXPECT_EQ(shown.Update(t + kFigureSettleSeconds, 43), 43);
+    t += kFigureSettleSeconds;
+    EXPECT_EQ(shown.Update(t + kFigureSettleSeconds, 90), 90);
+    t += kFigureSettleSeconds;
+    EXPECT_EQ(shown.Update(t + kFigureSettleSeconds, 88), 88);
+    // A load jumping around for an hour: at most one change per settle time.
+    int redraws = 0;
+    last = shown.Shown();
+    for (int i = 0; i < 7200; ++i) {
+        const int v = shown.Update(1000 + i / 2, 20 + (i * 37) % 60);
+        redraws += v != last;
+        last = v;
+    }
+    EXPECT_LE(redraws, 3600 / kFigureSettleSeconds);
+    EXPECT_GT(redraws, 3600 / kFigureSettleSeconds / 2);
 }
 
 TEST(TrayFigure, DigitsReadableAt16Pixels) {
