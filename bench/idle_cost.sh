@@ -19,6 +19,9 @@
 # MNEMORA_IDLE_RUNS picks the runs ("visible hidden" by default; "minimized"
 # and "query" are the others) and
 # MNEMORA_IDLE_BASELINE=0 skips the baseline, for long memory-only runs.
+# MNEMORA_IDLE_INI is written into each run's Mnemora.ini (empty by default),
+# e.g. MNEMORA_IDLE_INI=$'[Triggers]\nTrayFigure=1\nThreshold=95\n' for the
+# tray figure with a usage threshold set.
 # MNEMORA_IDLE_XRESOURCES=1 gives the private X server a resource database
 # (one neutral entry), as a desktop session has: without one, Xlib reads the
 # resource files again at every font selection of Wine's X11 driver, which
@@ -80,7 +83,7 @@ measure() { # $1 = label, $2... = program arguments; $launch = what starts it, $
   image=$(basename "$prog")
   rm -rf "$work"; mkdir -p "$work"
   cp "$prog" "$work/$image"
-  : >"$work/Mnemora.ini"
+  printf '%s' "${MNEMORA_IDLE_INI:-}" >"$work/Mnemora.ini"
   mn_oom_exec "$MN_WINE" "${launch[@]}" "$work/$image" "$@" >/dev/null 2>&1 &
   local launcher=$! pid="" spid="" _
   for _ in $(seq 1 300); do

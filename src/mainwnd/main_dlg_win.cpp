@@ -12,6 +12,7 @@
 #include "mainwnd/main_menu_model.h"
 #include "mainwnd/main_page.h"
 #include "mainwnd/main_texts.h"
+#include "mainwnd/tray_icon_win.h"
 #include "mainwnd/shared_commands_win.h"
 #include "settings/admin_test_win.h"
 #include "settings/ini_settings_win.h"
@@ -88,7 +89,26 @@ bool CMainDlg::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
             result = 0;
             return true;
         }
+        if (autoClean.OnCommand(wParam)) {
+            autoClean.UpdateChecks(cmdBar.Menu());
+            result = 0;
+            return true;
+        }
         break;
+    case WM_HOTKEY:
+        if (wParam == static_cast<WPARAM>(CGlobalHotkey::kId)) {
+            autoClean.OnHotkey();
+            result = 0;
+            return true;
+        }
+        break;
+    case WM_DESTROY: autoClean.Shutdown(); break;
+    case CTrayIcon::kCallbackMessage:
+        if (LOWORD(lParam) == WM_MOUSEMOVE) autoClean.OnTrayMouseMove();
+        break;
+    case WM_DISPLAYCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_DPICHANGED: autoClean.OnDisplayChange(); break;
     case WM_SHOWWINDOW:
         // Hidden, the figures were left alone; shown again, they are current at once.
         if (wParam) memoryInfo.ShowFigures(window);
@@ -137,6 +157,9 @@ LRESULT CMainDlg::InitMainWindow() {
         item.pszText = const_cast<wchar_t*>(L"");
         SendMessageW(TabCtrl, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
+    // Before the menus are built: they show its options.
+    autoClean.Init(window, GetDlgItem(window, kIdLog), [this](CleanOrigin origin) { return StartClean(origin); });
+    SetCleanObserver([this](const CleanReport& report, CleanOrigin origin) { autoClean.OnCleanFinished(report, origin); });
     // 2.
     const LRESULT result = OnInitDialog();
     // 3.
@@ -199,6 +222,7 @@ HMENU CMainDlg::BuildMenu() {
         AppendEntries(program, ProgramMenuTail(IsAdminHklm(), LangText));
         cleanCommand.Load();
         cleanCommand.AppendToProgramMenu(program);
+        autoClean.AppendMenuItems(program);
         AppendEntries(program, LogonTaskMenuEntries(IsAdminHklm(), LangText));
         if (IsAdminHklm() && LogonTaskChosen()) CheckMenuItem(program, kCmdLogonTask, MF_BYCOMMAND | MF_CHECKED);
     }
@@ -210,7 +234,10 @@ HMENU CMainDlg::BuildMenu() {
     return menu;
 }
 
-void CMainDlg::ExtendTrayMenu(HMENU tray, HMENU program) { cleanCommand.AppendToTrayMenu(tray, program); }
+void CMainDlg::ExtendTrayMenu(HMENU tray, HMENU program) {
+    cleanCommand.AppendToTrayMenu(tray, program);
+    autoClean.AppendMenuItems(tray, true);
+}
 
 void CMainDlg::ApplyTexts() {
     // 1.
@@ -236,8 +263,12 @@ void CMainDlg::ApplyTexts() {
 void CMainDlg::OnTimer(UINT_PTR id) {
     if (id != kMainTimer) return;
     RefreshMemoryView();
-    OnRepeatTimer([this] { return StartOrCancelPass(); });
+    const CMemoryInfo::Load load = memoryInfo.LatestLoad();
+    autoClean.OnSample(load.valid, load.percent, load.availBytes);
+    autoClean.OnRepeatTimer([this] { return StartOrCancelPass(); });
 }
+
+bool CMainDlg::StartClean(CleanOrigin origin) { return cleanCommand.Start(window, origin, Worker.IsRunning()); }
 
 void CMainDlg::ToggleAlwaysOnTop() {
     // 1.

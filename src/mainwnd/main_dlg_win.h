@@ -9,6 +9,7 @@
 #include "framework/dlg_base_win.h"
 #include "framework/gdi_win.h"
 #include "mainwnd/clean_command_win.h"
+#include "mainwnd/auto_clean_win.h"
 #include "mainwnd/main_dlg_factory_win.h"
 #include "mainwnd/main_pass_view_win.h"
 #include "mainwnd/memory_view_win.h"
@@ -40,6 +41,8 @@ public:
     bool StartOrCancelPass();
     // Button 1131.
     void TogglePause();
+    // "Clean memory now" for the trigger and the hotkey; false when it could not start.
+    bool StartClean(CleanOrigin origin);
 
     bool AlwaysOnTop() const { return alwaysOnTop; }
     RunState CurrentRunState() const;
@@ -59,4 +62,5 @@ private:
     CCleanCommand cleanCommand;
 
     CGdiObject<HFONT> boldFont;  // status line and log pane
+    CAutoClean autoClean;
 };

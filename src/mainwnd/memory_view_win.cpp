@@ -68,6 +68,8 @@ void CMemoryInfo::Refresh(HWND dialog) {
         QueryMemStatusFromGlobalStatus(status);
     const MemoryViewUpdate u = ComputeMemoryView(status, cpuSampler_.Load());
     if (u.memoryValid) {
+        latestLoad_ = {true, u.memoryPercent,
+                       static_cast<uint64_t>(status.PhysicalAvailable) * static_cast<uint64_t>(status.PageSize)};
         latest_ = u;
         latestComplete_ = shown;
     }

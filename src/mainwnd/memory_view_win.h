@@ -37,6 +37,13 @@ public:
     void OnPageShown(HWND dialog, int page);
 
     CGraphCtrl& MemGraph() { return memGraph_; }
+    // The memory load and available memory of the latest refresh.
+    struct Load {
+        bool valid = false;
+        int percent = 0;
+        uint64_t availBytes = 0;
+    };
+    Load LatestLoad() const { return latestLoad_; }
     CGraphCtrl& CpuGraph() { return cpuGraph_; }
 
 private:
@@ -51,6 +58,7 @@ private:
     CCpuLoadSampler cpuSampler_;
     CGraphCtrl memGraph_;
     CGraphCtrl cpuGraph_;
+    Load latestLoad_;
     int memoryPercent_ = -1;  // last figures shown, -1 before the first
     int cpuPercent_ = -1;
 };

@@ -41,8 +41,9 @@ void CTrayIcon::AddIcon(UINT iconId, const std::u16string& tooltip, bool startWa
     if (!watchdogThread_) RefreshIcon();
 }
 
-bool CTrayIcon::Notify(DWORD message, UINT flags, HICON icon, bool withTip) {
+bool CTrayIcon::Notify(DWORD message, UINT flags, HICON icon, bool withTip, const NOTIFYICONDATAW* info) {
     NOTIFYICONDATAW nid{};
+    if (info) nid = *info;
     {
         CCriticalSectionLock lock(lock_);
         nid.cbSize = sizeof(nid);
@@ -62,9 +63,7 @@ void CTrayIcon::RefreshIcon() {
     // After the icon was deleted at program end nothing may add it again.
     if (ended_.load()) return;
     // A local handle: the GUI thread and the watchdog may both be here.
-    HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(iconId_), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                               LR_DEFAULTCOLOR));
+    HICON icon = CurrentIcon();
     // Adding first: at start (and whenever the watchdog finds it gone) the
     // icon is missing, so one call to the shell does instead of two. An add
     // of an icon that is still there fails, and the update follows.
@@ -73,6 +72,51 @@ void CTrayIcon::RefreshIcon() {
     // The end came while this call was in the shell: its delete may have run
     // before the add, so delete once more.
     if (ended_.load()) Notify(NIM_DELETE, kFlagsAll, nullptr, false);
+}
+
+HICON CTrayIcon::CurrentIcon() {
+    {
+        CCriticalSectionLock lock(lock_);
+        if (override_) return CopyIcon(override_);
+    }
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(iconId_), IMAGE_ICON,
+                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                         LR_DEFAULTCOLOR));
+}
+
+void CTrayIcon::SetIconOverride(HICON icon, const std::u16string& tooltip) {
+    HICON copy = icon ? CopyIcon(icon) : nullptr;
+    HICON old = nullptr;
+    {
+        CCriticalSectionLock lock(lock_);
+        old = override_;
+        override_ = copy;
+        CopyCut(U(tooltip_), kTooltipCapacity, tooltip);
+    }
+    if (old) DestroyIcon(old);
+    if (ended_.load() || iconId_ == 0) return;
+    // The caller's icon lives through this call; only the resource icon is loaded.
+    HICON loaded = icon ? nullptr : CurrentIcon();
+    Notify(NIM_MODIFY, NIF_ICON | NIF_TIP, icon ? icon : loaded, true);
+    if (loaded) DestroyIcon(loaded);
+}
+
+void CTrayIcon::SetTooltip(const std::u16string& tooltip) {
+    {
+        CCriticalSectionLock lock(lock_);
+        CopyCut(U(tooltip_), kTooltipCapacity, tooltip);
+    }
+    if (ended_.load() || iconId_ == 0) return;
+    Notify(NIM_MODIFY, NIF_TIP, nullptr, true);
+}
+
+bool CTrayIcon::ShowBalloon(const std::u16string& title, const std::u16string& text) {
+    if (ended_.load() || iconId_ == 0) return false;
+    NOTIFYICONDATAW info{};
+    CopyCut(U(info.szInfoTitle), std::size(info.szInfoTitle), title);
+    CopyCut(U(info.szInfo), std::size(info.szInfo), text);
+    info.dwInfoFlags = NIIF_INFO | NIIF_NOSOUND;
+    return Notify(NIM_MODIFY, NIF_INFO, nullptr, false, &info);
 }
 
 DWORD WINAPI CTrayIcon::WatchdogMain(void* param) {
@@ -105,6 +149,9 @@ void CTrayIcon::Remove() {
     // The flag first: from here on nobody adds the icon again.
     if (!ended_.exchange(true) && iconId_ != 0) Notify(NIM_DELETE, kFlagsAll, nullptr, false);
     StopWatchdog();
+    CCriticalSectionLock lock(lock_);
+    if (override_) DestroyIcon(override_);
+    override_ = nullptr;
 }
 
 void CTrayIcon::HideToTray(HWND window, bool animate) {

@@ -29,6 +29,14 @@ public:
     void AddIcon(UINT iconId, const std::u16string& tooltip, bool startWatchdog);
     // Adds the icon, or modifies it when the shell already has it.
     void RefreshIcon();
+    // The icon shown instead of the resource icon, and its tooltip; null
+    // goes back to the resource icon. The icon is copied. Only the icon and
+    // tip are sent (one shell call); nothing when the icon was never added.
+    void SetIconOverride(HICON icon, const std::u16string& tooltip);
+    // Only the tooltip (one shell call, no icon).
+    void SetTooltip(const std::u16string& tooltip);
+    // A balloon (NIF_INFO) without sound; false when the shell refused it.
+    bool ShowBalloon(const std::u16string& title, const std::u16string& text);
     // True when the shell still knows the icon.
     bool IconExists();
     // Deletes the icon and stops the watchdog (program end).
@@ -63,12 +71,15 @@ public:
 private:
     static DWORD WINAPI WatchdogMain(void* self);
     void StopWatchdog();
-    bool Notify(DWORD message, UINT flags, HICON icon, bool withTip);
+    bool Notify(DWORD message, UINT flags, HICON icon, bool withTip, const NOTIFYICONDATAW* info = nullptr);
+    // A copy of the override icon, or the resource icon; the caller destroys it.
+    HICON CurrentIcon();
 
     DWORD watchdogThreadId_ = 0;
     HANDLE watchdogThread_ = nullptr;
     wchar_t tooltip_[kTooltipCapacity] = {};
     UINT iconId_ = 0;
+    HICON override_ = nullptr;  // owned; guarded by lock_
     HWND owner_ = nullptr;
     // Set at program end before the icon is deleted. The shell is never called
     // under the lock (a hung notification area would hang the exit with it);

@@ -27,6 +27,9 @@ constexpr int kTextProgram = 67;
 constexpr int kTextArea0 = 452;
 constexpr int kTextTotal = 469;
 constexpr int kTextNotSupported = 401;
+// The automatic clean's items after "Memory areas": the threshold popup, the
+// tray figure, the hotkey and the notification (keys skip the separator).
+constexpr int kItemsAfterAreas = 4;
 
 std::wstring W(const char16_t* s) { return s ? std::wstring(reinterpret_cast<const wchar_t*>(s)) : std::wstring(); }
 
@@ -108,6 +111,10 @@ bool MayWriteMachineKeys() {
     return true;
 }
 
+// Items below "Memory areas": the automatic clean's, then the logon task of
+// an elevated program.
+int ItemsAfterAreas() { return kItemsAfterAreas + (MayWriteMachineKeys() ? 1 : 0); }
+
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 class CleanE2E : public ::testing::TestWithParam<int> {
@@ -161,12 +168,13 @@ TEST_P(CleanE2E, TheCommandFromTheMenuWritesARowPerChosenArea) {
     ASSERT_NE(Launch("[Program]\r\nlng=" + std::to_string(lang) + "\r\n[Clean]\r\nAreas=ws,standby,registry\r\n"),
               nullptr);
 
-    // The last item of the Program menu is "Memory areas" (above "Start with
-    // Windows as administrator" in an elevated program); a picture of it open.
+    // "Memory areas" comes before the automatic clean's items at the end of
+    // the Program menu, and those before "Start with Windows as
+    // administrator" in an elevated program; a picture of it open.
     HWND menu = OpenProgramMenu(lang);
     ASSERT_NE(menu, nullptr);
     Key(menu, VK_END);
-    if (MayWriteMachineKeys()) Key(menu, VK_UP);
+    for (int i = 0; i < ItemsAfterAreas(); ++i) Key(menu, VK_UP);
     Sleep(200);
     Screenshot(menu, Widen("clean_program_menu_" + tag));
     Key(menu, VK_RIGHT);
@@ -191,8 +199,7 @@ TEST_P(CleanE2E, TheCommandFromTheMenuWritesARowPerChosenArea) {
     menu = OpenProgramMenu(lang);
     ASSERT_NE(menu, nullptr);
     Key(menu, VK_END);
-    if (MayWriteMachineKeys()) Key(menu, VK_UP);
-    Key(menu, VK_UP);
+    for (int i = 0; i < ItemsAfterAreas() + 1; ++i) Key(menu, VK_UP);
     Key(menu, VK_RETURN);
     ASSERT_TRUE(MenusClosed());
 

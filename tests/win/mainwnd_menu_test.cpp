@@ -176,16 +176,23 @@ TEST_F(MainMenu, ProgramPopupWithoutRegistrationOffersUninstall) {
     // Paths popup, separator, the two mail items (never the hotkey item),
     // separator, update, uninstall, separator, exit; then a separator, the
     // elevated restart only for a process without administrator rights and
-    // the memory test; then the clean's separator, command and areas popup,
-    // and the logon task for a process with them.
+    // the memory test; then the clean's separator, command and areas popup;
+    // then the automatic clean's separator, threshold popup and three checks;
+    // and the logon task for a process with administrator rights.
     std::vector<UINT> expected = {0 /*Paths*/, 0, 32817, 32818, 0, 44992, 44993, 0, 32916, 0};
     if (!IsAdminHklm()) expected.push_back(33202);
     expected.insert(expected.end(), {46200, 0, 46000, 0 /*Memory areas*/});
+    expected.insert(expected.end(), {0, 0 /*threshold*/, 46110, 46111, 46112});
+    const size_t logon = IsAdminHklm() ? 2 : 0;
     if (IsAdminHklm()) expected.insert(expected.end(), {0, 46300});
     EXPECT_EQ(Ids(*program), expected) << Show(menu);
-    const Item& areas = program->children[program->children.size() - (IsAdminHklm() ? 3 : 1)];
+    const Item& areas = program->children[program->children.size() - 6 - logon];
     EXPECT_EQ(areas.text, "Memory areas");
     EXPECT_EQ(areas.children.size(), static_cast<size_t>(kAreaCount) + 2);
+    const Item& thresholds = program->children[program->children.size() - 4 - logon];
+    EXPECT_EQ(thresholds.text, "Clean when memory load reaches");
+    EXPECT_EQ(Ids(thresholds), (std::vector<UINT>{46100, 46101, 46102, 46103, 46104, 46105, 46106})) << Show(menu);
+    EXPECT_EQ(program->children[program->children.size() - 1 - logon].text, "Notify after an automatic clean");
     EXPECT_EQ(program->children[0].text, "Paths");
     EXPECT_EQ(program->children[2].text, "Recommend Mnemora ");
     EXPECT_EQ(program->children[3].text, "Send Mnemora via e-mail");
@@ -203,17 +210,18 @@ TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRightsAndTheL
         const Item* program = Popup(menu, "Program");
         ASSERT_NE(program, nullptr) << Show(menu);
         // The logon task (with administrator rights) closes the popup, the
-        // clean's three items come before it, the memory test before those;
-        // what precedes them is the spec's.
+        // clean's three items and the automatic clean's five come before it,
+        // the memory test before those; what precedes them is the spec's.
         std::vector<UINT> ids = Ids(*program);
-        ASSERT_GE(ids.size(), 7u) << Show(menu);
+        ASSERT_GE(ids.size(), 10u) << Show(menu);
         if (admin) {
             EXPECT_EQ(std::vector<UINT>(ids.end() - 2, ids.end()), (std::vector<UINT>{0, 46300})) << Show(menu);
             EXPECT_EQ(program->children.back().text, "Start with Windows as administrator");
             ids.resize(ids.size() - 2);
         }
-        EXPECT_EQ(std::vector<UINT>(ids.end() - 3, ids.end()), (std::vector<UINT>{0, 46000, 0})) << Show(menu);
-        ids.resize(ids.size() - 3);
+        EXPECT_EQ(std::vector<UINT>(ids.end() - 8, ids.end()), (std::vector<UINT>{0, 46000, 0, 0, 0, 46110, 46111, 46112}))
+            << Show(menu);
+        ids.resize(ids.size() - 8);
         // The memory test closes the program's own tail.
         ASSERT_EQ(ids.back(), 46200u) << Show(menu);
         EXPECT_EQ(program->children[ids.size() - 1].text, "Test memory...");
