@@ -5,10 +5,12 @@
 #include "app/app_state.h"
 #include "engine/repeat_schedule_win.h"
 #include "engine/run_log_win.h"
+#include "eventlog/event_log_win.h"
 #include "framework/wstr_win.h"
 #include "lang/lang_archive.h"
 #include "mainwnd/tray_icon_win.h"
 #include "reclaim/auto_clean_texts.h"
+#include "reclaim/clean_report_text.h"
 #include "reclaim/tray_figure.h"
 #include "settings/ini_settings_win.h"
 
@@ -233,13 +235,18 @@ bool CAutoClean::OnCommand(WPARAM wParam) {
 }
 
 void CAutoClean::OnHotkey() {
-    Log(HotkeyCleanLine(LangText, HotkeyText(options_.hotkey)));
-    // The user asked: no postponement, and nothing queued when a clean already runs.
-    if (start_) start_(CleanOrigin::Automatic);
+    // The user asked: no postponement, and nothing queued when a clean or a
+    // pass already runs, so the line is only written for a clean that starts.
+    if (start_ && start_(CleanOrigin::Hotkey)) Log(HotkeyCleanLine(LangText, HotkeyText(options_.hotkey)));
 }
 
 void CAutoClean::OnCleanFinished(const CleanReport& report, CleanOrigin origin) {
-    if (origin == CleanOrigin::User || !options_.notify) return;
+    if (origin == CleanOrigin::User) return;
+    // Cleans the user did not start from the window go to the Application log.
+    std::u16string text;
+    for (const std::u16string& line : CleanReportLines(report, LangText)) text += line + u"\r\n";
+    LogCleanEvent(origin == CleanOrigin::Hotkey ? CleanTrigger::Hotkey : CleanTrigger::Automatic, report, text);
+    if (!options_.notify) return;
     TrayIcon().ShowBalloon(TextOf(LangText, kTextBalloonTitle), BalloonText(LangText, report));
 }
 

@@ -152,8 +152,10 @@ bool CCleanCommand::Route(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, b
 bool CCleanCommand::OnCommand(HWND window, WPARAM wParam, LPARAM lParam, bool passRunning) {
     const unsigned id = static_cast<unsigned>(wParam);
     if (id == kCmdCleanNow) {
-        Start(window, lParam == static_cast<LPARAM>(CleanOrigin::Automatic) ? CleanOrigin::Automatic : CleanOrigin::User,
-              passRunning);
+        CleanOrigin origin = CleanOrigin::User;
+        if (lParam == static_cast<LPARAM>(CleanOrigin::Automatic)) origin = CleanOrigin::Automatic;
+        if (lParam == static_cast<LPARAM>(CleanOrigin::Hotkey)) origin = CleanOrigin::Hotkey;
+        Start(window, origin, passRunning);
         return true;
     }
     if (std::optional<AreaId> area = AreaOfCleanCommand(id)) {

@@ -21,10 +21,10 @@
 
 inline constexpr UINT kMsgCleanDone = WM_APP + 46;
 
-// Who asked for a clean: the user from the window (menu, tray menu) or the
-// program itself (a trigger, a hotkey). Sent as lParam of command 46000 and
-// handed back as wParam of kMsgCleanDone.
-enum class CleanOrigin : uint32_t { User = 0, Automatic = 1 };
+// Who asked for a clean: the user from the window (menu, tray menu), the
+// program itself (the usage trigger) or the global hotkey. Sent as lParam of
+// command 46000 and handed back as wParam of kMsgCleanDone.
+enum class CleanOrigin : uint32_t { User = 0, Automatic = 1, Hotkey = 2 };
 
 class CCleanWorker : public CWorkerThread {
 public:

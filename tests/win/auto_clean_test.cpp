@@ -10,6 +10,7 @@
 #include "lang/lang_archive.h"
 #include "lang/lang_load_win.h"
 #include "mainwnd/auto_clean_win.h"
+#include "eventlog/event_log_win.h"
 #include "mainwnd/busy_probe_win.h"
 #include "mainwnd/global_hotkey_win.h"
 #include "mainwnd/tray_figure_icon_win.h"
@@ -334,7 +335,7 @@ TEST_F(AutoCleanTest, HotkeyCommandsAndBadKeysTextTold) {
         << Log();
     clean_.OnHotkey();
     ASSERT_EQ(starts_.size(), 1u);
-    EXPECT_EQ(starts_[0], CleanOrigin::Automatic);
+    EXPECT_EQ(starts_[0], CleanOrigin::Hotkey);
     EXPECT_NE(Log().find(L"Clean by hotkey Ctrl+Shift+F11."), std::wstring::npos) << Log();
     // The menu commands change and store the options.
     EXPECT_TRUE(clean_.OnCommand(kCmdTriggerFirst + 3));  // 80 %
@@ -401,14 +402,26 @@ TEST_F(AutoCleanTest, NotificationOnlyForCleansNotStartedFromTheWindow) {
     cache.id = AreaId::SystemFileCache;
     cache.result.status = AreaStatus::NotSupported;
     report.rows = {ws, cache};
+    // Every clean the user did not start from the window leaves one event,
+    // with or without the balloon.
+    struct Recorder : IEventSink {
+        void Write(const EventRecord& r) override { records.push_back(r); }
+        std::vector<EventRecord> records;
+    } recorder;
+    SetEventSinkForTest(&recorder);
     clean_.OnCleanFinished(report, CleanOrigin::User);
     EXPECT_TRUE(balloons.empty());
     clean_.OnCleanFinished(report, CleanOrigin::Automatic);
     ASSERT_EQ(balloons.size(), 1u);
     EXPECT_EQ(balloons[0], L"Memory cleaned|1.3 GB freed: Working sets of all processes");
     clean_.OnCommand(kCmdNotify);  // off
-    clean_.OnCleanFinished(report, CleanOrigin::Automatic);
+    clean_.OnCleanFinished(report, CleanOrigin::Hotkey);
     EXPECT_EQ(balloons.size(), 1u);
+    SetEventSinkForTest(nullptr);
+    ASSERT_EQ(recorder.records.size(), 2u);
+    EXPECT_EQ(recorder.records[0].id, kEventCleanAutomatic);
+    EXPECT_EQ(recorder.records[1].id, kEventCleanHotkey);
+    EXPECT_NE(recorder.records[1].text.find(u"Working sets of all processes"), std::u16string::npos);
     TrayIcon().Remove();
     TrayIcon().SetShellCall(nullptr);
     balloons.clear();
