@@ -249,8 +249,10 @@ TEST_P(CleanE2E, TheCommandFromTheMenuWritesARowPerChosenArea) {
     HWND tray = WaitForWindow(process_.Pid(), AllOf({ClassIs(L"#32768"), Visible()}), kChangeMs);
     ASSERT_NE(tray, nullptr);
     Screenshot(tray, Widen("clean_tray_" + tag));
-    // Its last item opens the same "Memory areas" popup: both in one picture.
+    // Its "Memory areas" item, above the automatic clean's, opens the same
+    // popup: both in one picture.
     Key(tray, VK_END);
+    for (int i = 0; i < kItemsAfterAreas; ++i) Key(tray, VK_UP);
     Key(tray, VK_RIGHT);
     std::vector<HWND> open;
     const bool cascaded = WaitUntil(
