@@ -33,6 +33,11 @@ std::wstring UninstallParentKey() {
 
 std::wstring UninstallKeyPath() { return Ws(kUninstallKeyPrefix) + Ws(App().ProductName); }
 
+namespace {
+// The CompanyName of the version resource (resources/Mnemora.rc).
+constexpr wchar_t kPublisherName[] = L"Mnemora developers";
+}  // namespace
+
 bool WriteUninstallEntry(const std::wstring& exePath, bool allUsers) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(Root(allUsers), UninstallKeyPath().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
@@ -40,7 +45,11 @@ bool WriteUninstallEntry(const std::wstring& exePath, bool allUsers) {
         return false;
     const bool german = LangIndex() == 0;
     const std::wstring page = Info(german ? 23 : 24);
-    const DWORD size = 200;
+    // Apps & Features shows this in KB: the installed program's own size.
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    DWORD size = 200;
+    if (GetFileAttributesExW(exePath.c_str(), GetFileExInfoStandard, &attributes) && attributes.nFileSizeHigh == 0)
+        size = (attributes.nFileSizeLow + 1023) / 1024;
     bool ok = SetText(key, L"DisplayName", Ws(App().ProductName));
     ok = SetText(key, L"UninstallString", Ws(UninstallCommandLine(Us(exePath)))) && ok;
     ok = SetText(key, L"QuietUninstallString", Ws(QuietUninstallCommandLine(Us(exePath)))) && ok;
@@ -52,7 +61,12 @@ bool WriteUninstallEntry(const std::wstring& exePath, bool allUsers) {
     ok = SetText(key, L"URLInfoAbout", page) && ok;
     ok = SetText(key, L"URLUpdateInfo", page + L"/History") && ok;
     ok = SetText(key, L"Comments", Info(19)) && ok;
-    ok = SetText(key, L"Publisher", Info(22) + (german ? L"de" : L"com")) && ok;
+    // Text 22 is empty in the shipped archive, which left a bare "com" as the
+    // publisher; the version resource's company name is what Windows shows.
+    const std::wstring publisherStem = Info(22);
+    ok = SetText(key, L"Publisher", publisherStem.empty() ? std::wstring(kPublisherName)
+                                                         : publisherStem + (german ? L"de" : L"com")) &&
+         ok;
     // What Apps & Features shows and offers: the version, and neither a
     // change nor a repair button (the installer has neither).
     const std::wstring product = Info(19);

@@ -59,6 +59,11 @@ TEST(InstallerSilent, InstallsWithTheOptionsAsksNothingAndStartsNothing) {
     EXPECT_EQ(RegText(HKEY_CURRENT_USER, key, L"DisplayVersion"), L"1.06");
     EXPECT_EQ(RegNumber(HKEY_CURRENT_USER, key, L"NoModify"), 1u);
     EXPECT_EQ(RegNumber(HKEY_CURRENT_USER, key, L"NoRepair"), 1u);
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, key, L"Publisher"), L"Mnemora developers");
+    // The size in KB of what was installed, rounded up.
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    ASSERT_TRUE(GetFileAttributesExW(exe.c_str(), GetFileExInfoStandard, &a));
+    EXPECT_EQ(RegNumber(HKEY_CURRENT_USER, key, L"EstimatedSize"), (a.nFileSizeLow + 1023) / 1024);
 }
 
 TEST(InstallerSilent, WithoutChoicesOnlyTheFolderTheDialogProposes) {
