@@ -30,6 +30,20 @@ void MemFill(uint64_t* p, size_t a, size_t b, Gen g) {
         p[i] = g(i);
         ++i;
     }
+    if constexpr (requires { Gen::kRepeatsEvery4; }) {
+        // Same four words over and over: two vectors made once, a whole
+        // line per iteration, as fast as the stores go.
+        if (i + 4 <= b) {
+            const __m128i v0 = _mm_set_epi64x(static_cast<long long>(g(i + 1)), static_cast<long long>(g(i)));
+            const __m128i v1 = _mm_set_epi64x(static_cast<long long>(g(i + 3)), static_cast<long long>(g(i + 2)));
+            for (; i + 8 <= b; i += 8) {
+                _mm_stream_si128(reinterpret_cast<__m128i*>(p + i), v0);
+                _mm_stream_si128(reinterpret_cast<__m128i*>(p + i + 2), v1);
+                _mm_stream_si128(reinterpret_cast<__m128i*>(p + i + 4), v0);
+                _mm_stream_si128(reinterpret_cast<__m128i*>(p + i + 6), v1);
+            }
+        }
+    }
     for (; i + 4 <= b; i += 4) {
         const __m128i v0 = _mm_set_epi64x(static_cast<long long>(g(i + 1)), static_cast<long long>(g(i)));
         const __m128i v1 = _mm_set_epi64x(static_cast<long long>(g(i + 3)), static_cast<long long>(g(i + 2)));

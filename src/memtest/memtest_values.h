@@ -27,10 +27,12 @@ struct RandGen {
 };
 // Even words q, odd words ~q.
 struct AltGen {
+    static constexpr bool kRepeatsEvery4 = true;  // g(i + 4) == g(i)
     uint64_t q;
     uint64_t operator()(size_t i) const { return (i & 1) ? ~q : q; }
 };
 struct ConstGen {
+    static constexpr bool kRepeatsEvery4 = true;
     uint64_t q;
     uint64_t operator()(size_t) const { return q; }
 };
@@ -98,14 +100,21 @@ struct MemStep {
     MemStep() = default;
     MemStep(MemOp o, uint64_t operand) : op(o), q(operand), div(o == MemOp::Div ? operand : 1) {}
 
+    // The operand is copied to a local: through `this` it could alias the
+    // words and would be reloaded for each one, which stops vectorisation.
     void Apply(uint64_t* v, size_t n) const {
+        const uint64_t x = q;
         switch (op) {
-            case MemOp::Xor: for (size_t k = 0; k < n; ++k) v[k] ^= q; break;
-            case MemOp::Sub: for (size_t k = 0; k < n; ++k) v[k] -= q; break;
-            case MemOp::Mul: for (size_t k = 0; k < n; ++k) v[k] *= q; break;
-            case MemOp::Div: for (size_t k = 0; k < n; ++k) v[k] = div(v[k]); break;
-            case MemOp::Or: for (size_t k = 0; k < n; ++k) v[k] |= q; break;
-            case MemOp::And: for (size_t k = 0; k < n; ++k) v[k] &= q; break;
+            case MemOp::Xor: for (size_t k = 0; k < n; ++k) v[k] ^= x; break;
+            case MemOp::Sub: for (size_t k = 0; k < n; ++k) v[k] -= x; break;
+            case MemOp::Mul: for (size_t k = 0; k < n; ++k) v[k] *= x; break;
+            case MemOp::Div: {
+                const MemDivider d = div;
+                for (size_t k = 0; k < n; ++k) v[k] = d(v[k]);
+                break;
+            }
+            case MemOp::Or: for (size_t k = 0; k < n; ++k) v[k] |= x; break;
+            case MemOp::And: for (size_t k = 0; k < n; ++k) v[k] &= x; break;
         }
     }
 };
@@ -120,7 +129,8 @@ struct MemChain {
     MemStep step[kMaxSteps];
 
     void Expected(size_t i, size_t n, uint64_t* out) const {
-        for (size_t k = 0; k < n; ++k) out[k] = rnd(i + k);
+        const RandGen g = rnd;
+        for (size_t k = 0; k < n; ++k) out[k] = g(i + k);
         for (unsigned s = 0; s < steps; ++s) step[s].Apply(out, n);
     }
 };
