@@ -30,6 +30,20 @@ void MemFill(uint64_t* p, size_t a, size_t b, Gen g) {
         p[i] = g(i);
         ++i;
     }
+    if constexpr (requires { Gen::kRepeatsEvery4; }) {
+        // Same four words over and over: two vectors made once, a whole
+        // line per iteration, as fast as the stores go.
+        if (i + 4 <= b) {
+            const __m128i v0 = _mm_set_epi64x(static_cast<long long>(g(i + 1)), static_cast<long long>(g(i)));
+            const __m128i v1 = _mm_set_epi64x(static_cast<long long>(g(i + 3)), static_cast<long long>(g(i + 2)));
+            for (; i + 8 <= b; i += 8) {
+                _mm_stream_si128(reinterpret_cast<__m128i*>(p + i), v0);
+                _mm_stream_si128(reinterpret_cast<__m128i*>(p + i + 2), v1);
+                _mm_stream_si128(reinterpret_cast<__m128i*>(p + i + 4), v0);
+                _mm_stream_si128(reinterpret_cast<__m128i*>(p + i + 6), v1);
+            }
+        }
+    }
     for (; i + 4 <= b; i += 4) {
         const __m128i v0 = _mm_set_epi64x(static_cast<long long>(g(i + 1)), static_cast<long long>(g(i)));
         const __m128i v1 = _mm_set_epi64x(static_cast<long long>(g(i + 3)), static_cast<long long>(g(i + 2)));
@@ -63,15 +77,18 @@ void MemFillNarrow(uint64_t* p, size_t a, size_t b, Gen g) {
     MEMTEST_BARRIER();
 }
 
-template <MemOp Op>
-void MemModify(uint64_t* p, size_t a, size_t b, uint64_t q) {
-    for (size_t i = a; i < b; ++i) p[i] = MemApply(Op, p[i], q);
+// Applies the step to the words in place: each word read, changed, written.
+inline void MemModify(uint64_t* p, size_t a, size_t b, const MemStep& step) {
+    if (a < b) step.Apply(p + a, b - a);
     MEMTEST_BARRIER();
 }
 
-// Calls bad(index, expected, actual) for every word that differs.
+// Calls bad(index, expected, actual) for every word that differs and writes
+// the expected word back, so that a round that starts from these contents
+// (the compare patterns) expects exactly what it finds, and one flip is
+// reported once.
 template <class Gen, class Bad>
-void MemVerify(const uint64_t* p, size_t a, size_t b, Gen g, Bad&& bad) {
+void MemVerify(uint64_t* p, size_t a, size_t b, Gen g, Bad&& bad) {
     constexpr size_t kBlock = 64;
     for (size_t i = a; i < b; i += kBlock) {
         const size_t e = std::min(b, i + kBlock);
@@ -85,7 +102,38 @@ void MemVerify(const uint64_t* p, size_t a, size_t b, Gen g, Bad&& bad) {
         if ((d0 | d1) == 0) continue;
         for (j = i; j < e; ++j) {
             const uint64_t v = p[j], x = g(j);
-            if (v != x) bad(j, x, v);
+            if (v != x) {
+                bad(j, x, v);
+                p[j] = x;
+            }
+        }
+    }
+    MEMTEST_BARRIER();
+}
+
+// The same against a chain's words, regenerated a block at a time into a
+// buffer that stays in the first-level cache.
+template <class Bad>
+void MemVerifyChain(uint64_t* p, size_t a, size_t b, const MemChain& chain, Bad&& bad) {
+    constexpr size_t kBlock = 64;
+    uint64_t x[kBlock];
+    for (size_t i = a; i < b; i += kBlock) {
+        const size_t n = std::min(b - i, kBlock);
+        chain.Expected(i, n, x);
+        uint64_t d0 = 0, d1 = 0;
+        size_t k = 0;
+        for (; k + 2 <= n; k += 2) {
+            d0 |= p[i + k] ^ x[k];
+            d1 |= p[i + k + 1] ^ x[k + 1];
+        }
+        if (k < n) d0 |= p[i + k] ^ x[k];
+        if ((d0 | d1) == 0) continue;
+        for (k = 0; k < n; ++k) {
+            const uint64_t v = p[i + k];
+            if (v != x[k]) {
+                bad(i + k, x[k], v);
+                p[i + k] = x[k];
+            }
         }
     }
     MEMTEST_BARRIER();

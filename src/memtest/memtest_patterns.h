@@ -47,5 +47,7 @@ const char* MemTestSetName(MemTestSet set);
 // The seed of one round, derived from the run's seed so that the printed
 // seed replays every value of every pass.
 uint64_t MemRoundSeed(uint64_t runSeed, MemPattern p, unsigned pass, unsigned round);
-// The value word `index` must hold when the round's verification reads it.
+// The value word `index` must hold when the round's verification reads it,
+// for a pattern run on its own: a compare pattern that follows random values
+// or another compare pattern applies its operation to those instead.
 uint64_t MemExpectedWord(MemPattern p, uint64_t runSeed, unsigned pass, unsigned round, size_t index);

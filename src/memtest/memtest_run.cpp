@@ -60,8 +60,9 @@ uint64_t SteadyNs() {
             .count());
 }
 
-// Bytes a round moves per word: written and read, and the in-place rewrite.
-uint64_t BytesPerWord(MemPattern p) { return MemPatternModifies(p) ? 32 : 16; }
+// Bytes a round moves per word: written and read, or for the compare
+// patterns read and rewritten in place and read again.
+uint64_t BytesPerWord(MemPattern p) { return MemPatternModifies(p) ? 24 : 16; }
 
 class CRunner {
 public:
@@ -89,8 +90,7 @@ private:
     void Verify(Gen g);
     template <class Gen>
     void WriteVerify(Gen g);
-    template <MemOp Op>
-    void WriteModifyVerify(uint64_t seed, uint64_t q);
+    void ModifyVerify(MemOp op, uint64_t seed, uint64_t q);
     template <class T>
     void NarrowVerify(uint64_t seed, unsigned round);
     void Bad(unsigned thread, size_t index, uint64_t expected, uint64_t actual);
@@ -111,6 +111,7 @@ private:
     MemTestResult m_result;
     uint64_t m_start = 0;
     MemMoment m_moment;
+    MemChain m_chain;  // what the area holds when it came from random words
 };
 
 template <class Kernel>
@@ -182,14 +183,26 @@ void CRunner::WriteVerify(Gen g) {
     Verify(g);
 }
 
-template <MemOp Op>
-void CRunner::WriteModifyVerify(uint64_t seed, uint64_t q) {
-    const RandGen rnd{seed};
-    Phase(8, [&](size_t a, size_t b, unsigned) { MemFill(m_words, a, b, rnd); });
-    Seam(MemStage::AfterWrite);
-    Phase(16, [&](size_t a, size_t b, unsigned) { MemModify<Op>(m_words, a, b, q); });
+// Like memtester, the operation is applied to what the previous pattern left
+// (random values, or the compare rounds since); only when the area holds
+// something else is it filled with random words first (not counted as work).
+void CRunner::ModifyVerify(MemOp op, uint64_t seed, uint64_t q) {
+    if (!m_chain.valid || m_chain.steps == MemChain::kMaxSteps) {
+        const RandGen rnd{seed};
+        Phase(0, [&](size_t a, size_t b, unsigned) { MemFill(m_words, a, b, rnd); });
+        Seam(MemStage::AfterWrite);
+        m_chain = MemChain{};
+        m_chain.valid = true;
+        m_chain.rnd = rnd;
+    }
+    const MemStep step(op, q);
+    Phase(16, [&](size_t a, size_t b, unsigned) { MemModify(m_words, a, b, step); });
     Seam(MemStage::AfterModify);
-    Verify(OpGen<Op>{rnd, q});
+    m_chain.step[m_chain.steps++] = step;
+    Seam(MemStage::BeforeVerify);
+    Phase(8, [&](size_t a, size_t b, unsigned k) {
+        MemVerifyChain(m_words, a, b, m_chain, [&](size_t i, uint64_t x, uint64_t v) { Bad(k, i, x, v); });
+    });
 }
 
 // Like memtester, one half of the area is written through narrow stores and
@@ -216,21 +229,27 @@ void CRunner::Round(MemPattern p, unsigned pass, unsigned round) {
     m_moment = {p, pass, round, MemStage::AfterWrite};
     const uint64_t rs = MemRoundSeed(m_result.seed, p, pass, round);
     const uint64_t q = MemRoundOperand(p, rs, round);
+    if (!MemPatternModifies(p)) m_chain.valid = false;
     switch (p) {
         case MemPattern::StuckAddress: WriteVerify(AddrGen{round}); break;
         case MemPattern::RandomValue: WriteVerify(RandGen{rs}); break;
-        case MemPattern::CompareXor: WriteModifyVerify<MemOp::Xor>(rs, q); break;
-        case MemPattern::CompareSub: WriteModifyVerify<MemOp::Sub>(rs, q); break;
-        case MemPattern::CompareMul: WriteModifyVerify<MemOp::Mul>(rs, q); break;
-        case MemPattern::CompareDiv: WriteModifyVerify<MemOp::Div>(rs, q); break;
-        case MemPattern::CompareOr: WriteModifyVerify<MemOp::Or>(rs, q); break;
-        case MemPattern::CompareAnd: WriteModifyVerify<MemOp::And>(rs, q); break;
+        case MemPattern::CompareXor: ModifyVerify(MemOp::Xor, rs, q); break;
+        case MemPattern::CompareSub: ModifyVerify(MemOp::Sub, rs, q); break;
+        case MemPattern::CompareMul: ModifyVerify(MemOp::Mul, rs, q); break;
+        case MemPattern::CompareDiv: ModifyVerify(MemOp::Div, rs, q); break;
+        case MemPattern::CompareOr: ModifyVerify(MemOp::Or, rs, q); break;
+        case MemPattern::CompareAnd: ModifyVerify(MemOp::And, rs, q); break;
         case MemPattern::SequentialIncrement: WriteVerify(IncGen{q}); break;
         case MemPattern::BlockSequential:
         case MemPattern::BitFade: WriteVerify(ConstGen{q}); break;
         case MemPattern::Writes8: NarrowVerify<uint8_t>(rs, round); break;
         case MemPattern::Writes16: NarrowVerify<uint16_t>(rs, round); break;
         default: WriteVerify(AltGen{q}); break;
+    }
+    if (p == MemPattern::RandomValue || p == MemPattern::Writes8 || p == MemPattern::Writes16) {
+        m_chain = MemChain{};
+        m_chain.valid = true;
+        m_chain.rnd = RandGen{rs};
     }
 }
 

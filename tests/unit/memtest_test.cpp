@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/sweep_pool.h"
 #include "memtest/memtest_fault.h"
 #include "memtest/memtest_run.h"
+#include "memtest/memtest_values.h"
 
 namespace {
 constexpr uint64_t kSeed = 0x1234567887654321ull;
@@ -152,6 +154,101 @@ TEST(MemTestRun, EveryPatternFindsStuckAndFlippedBitsExactly) {
                         EXPECT_EQ(r.errors[0].round, lastRound) << where;
                     }
                 }
+}
+
+// The round's division is a multiply and shifts: equal to the divide for
+// every divisor shape (1, powers of two, odd, the largest) and dividends at
+// the edges and at random.
+TEST(MemTestKernels, DividerMatchesDivision) {
+    std::vector<uint64_t> divisors;
+    for (uint64_t d = 1; d <= 300; ++d) divisors.push_back(d);
+    for (unsigned b = 8; b < 64; ++b) divisors.insert(divisors.end(), {uint64_t{1} << b, (uint64_t{1} << b) + 1,
+                                                                     (uint64_t{1} << b) - 1});
+    divisors.push_back(~uint64_t{0});
+    const RandGen rnd{kSeed};
+    for (uint64_t d : divisors) {
+        const MemDivider div(d);
+        const uint64_t edges[] = {0, 1, d - 1, d, d + 1, 2 * d - 1, ~uint64_t{0}, ~uint64_t{0} - 1, uint64_t{1} << 63};
+        for (uint64_t n : edges) ASSERT_EQ(div(n), n / d) << n << " / " << d;
+        for (size_t i = 0; i < 2000; ++i) {
+            const uint64_t n = rnd(i + d * 4096) >> (i % 64);
+            ASSERT_EQ(div(n), n / d) << n << " / " << d;
+        }
+    }
+}
+
+namespace {
+// Random Value and the compare patterns in memtester's order, and what each
+// leaves in a word: the operation applied to the previous pattern's word.
+const std::vector<MemPattern> kChain = {MemPattern::RandomValue, MemPattern::CompareXor, MemPattern::CompareSub,
+                                        MemPattern::CompareMul,  MemPattern::CompareDiv, MemPattern::CompareOr,
+                                        MemPattern::CompareAnd};
+std::vector<uint64_t> ChainWords(size_t word) {
+    std::vector<uint64_t> out{MemExpectedWord(MemPattern::RandomValue, kSeed, 1, 0, word)};
+    for (size_t k = 1; k < kChain.size(); ++k) {
+        const MemPattern p = kChain[k];
+        const uint64_t q = MemRoundOperand(p, MemRoundSeed(kSeed, p, 1, 0), 0);
+        const auto op = static_cast<MemOp>(static_cast<unsigned>(p) - static_cast<unsigned>(MemPattern::CompareXor));
+        out.push_back(MemApply(op, out.back(), q));
+    }
+    return out;
+}
+size_t IndexIn(const std::vector<MemPattern>& v, MemPattern p) {
+    return static_cast<size_t>(std::find(v.begin(), v.end(), p) - v.begin());
+}
+}  // namespace
+
+// The compare patterns rewrite what the previous pattern left, without a
+// fill of their own: a clean run leaves the chained words; a stuck bit is
+// reported by every pattern that expects the other value there, with that
+// pattern's exact expected word; a flip is reported once (the verify puts the
+// expected word back), by the pattern it happened in.
+TEST(MemTestRun, ComparePatternsWorkOnWhatThePreviousOneLeft) {
+    const size_t stuckWord = 700, flipWord = kWords - 4;
+    for (unsigned threads : {1u, 8u}) {
+        {
+            std::vector<uint64_t> area(kWords, 0xDEADBEEFull);
+            CMemTestControl control;
+            const MemTestResult r = RunMemTest(area.data(), area.size(), SmallConfig(threads, kChain), control);
+            EXPECT_EQ(r.errorCount, 0u);
+            for (size_t i = 0; i < kWords; ++i) ASSERT_EQ(area[i], ChainWords(i).back()) << threads << " at " << i;
+        }
+        const std::vector<uint64_t> stuckWords = ChainWords(stuckWord), flipWords = ChainWords(flipWord);
+        const unsigned bit = 13, flipBit = 41;
+        CMemFaultPlan plan;
+        plan.Stick(stuckWord, bit, true);
+        plan.Flip(flipWord, flipBit, {MemPattern::CompareSub, 1, 0, MemStage::AfterModify});
+        std::vector<uint64_t> area(kWords);
+        MemTestConfig cfg = SmallConfig(threads, kChain);
+        cfg.faults = &plan;
+        CMemTestControl control;
+        const MemTestResult r = RunMemTest(area.data(), area.size(), cfg, control);
+
+        size_t expectStuck = 0;
+        for (uint64_t w : stuckWords) expectStuck += ((w >> bit) & 1) == 0;
+        ASSERT_GT(expectStuck, 1u);
+        EXPECT_EQ(r.errorCount, expectStuck + 1) << threads;
+        ASSERT_EQ(r.errors.size(), r.errorCount);
+        EXPECT_EQ(plan.PendingFlips(), 0u);
+        size_t flips = 0;
+        for (const MemTestError& e : r.errors) {
+            const size_t k = IndexIn(kChain, e.pattern);
+            ASSERT_LT(k, kChain.size());
+            if (e.offset == flipWord * 8) {
+                ++flips;
+                EXPECT_EQ(e.pattern, MemPattern::CompareSub);
+                EXPECT_EQ(e.expected, flipWords[k]);
+                EXPECT_EQ(e.mask, uint64_t{1} << flipBit);
+                EXPECT_EQ(e.thread, OwnerOf(flipWord, threads));
+            } else {
+                EXPECT_EQ(e.offset, stuckWord * 8);
+                EXPECT_EQ(e.expected, stuckWords[k]) << MemPatternName(e.pattern);
+                EXPECT_EQ(e.mask, uint64_t{1} << bit) << MemPatternName(e.pattern);
+                EXPECT_EQ(e.actual, e.expected | e.mask);
+            }
+        }
+        EXPECT_EQ(flips, 1u);
+    }
 }
 
 // Stop at first error ends the run at the slice that found it; otherwise every
