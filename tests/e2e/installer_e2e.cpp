@@ -442,10 +442,13 @@ TEST_F(InstallerE2E, SilentInstallAndUninstallShowNoWindowAndTellTheirExitCodes)
               L"\"" + exe + L"\" -?uninstall -silent");
     said = RunAndCapture(exe, L"-?uninstall -silent", &code);
     EXPECT_EQ(code, 0u) << said;
-    EXPECT_TRUE(WaitUntil([&] { return !Exists(exe) && !KeyExists(HKEY_CURRENT_USER, kUninstallKey); }, kGoneMs, 200));
+    // The copy removes the pieces one after another, after the first stage has ended.
+    const std::wstring desktopLink = ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Mnemora.lnk";
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(exe) && !KeyExists(HKEY_CURRENT_USER, kUninstallKey) &&
+                                       !Exists(desktopLink) && !Exists(target); }, kGoneMs, 200));
     EXPECT_FALSE(Exists(target + L"\\Mnemora_Uninstall.ini"));
     EXPECT_FALSE(Exists(target)) << "the emptied folder stays";
-    EXPECT_FALSE(Exists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Mnemora.lnk"));
+    EXPECT_FALSE(Exists(desktopLink));
     EXPECT_TRUE(WaitUntil([] { return !ProcessRuns(L"cmd.exe"); }, kGoneMs, 200)) << "a cmd.exe is left";
     EXPECT_EQ(WaitForAnyWindow(UninstallerDialog(), 1), nullptr);
 

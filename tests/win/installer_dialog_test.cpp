@@ -46,6 +46,8 @@ void RunDriven(bool portable, const std::function<void(HWND)>& drive) {
             ADD_FAILURE() << "no installer dialog";
             return;
         }
+        // Found as soon as it exists; on a loaded machine it is shown a little later.
+        for (int i = 0; i < 500 && IsWindow(f.found) && !IsWindowVisible(f.found); ++i) Sleep(10);
         drive(f.found);
         if (IsWindow(f.found)) PostMessageW(f.found, WM_COMMAND, IDCANCEL, 0);
     });
