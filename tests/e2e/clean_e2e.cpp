@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "support.h"
 #include "lang/lang_archive.h"
 #include "main_window.h"
 
@@ -33,20 +34,7 @@ constexpr int kItemsAfterAreas = 4;
 
 std::wstring W(const char16_t* s) { return s ? std::wstring(reinterpret_cast<const wchar_t*>(s)) : std::wstring(); }
 
-const CLangArchive* Shipped() {
-    static std::unique_ptr<CLangArchive> archive = [] {
-        std::unique_ptr<CLangArchive> a;
-        auto bytes = ReadFileBytes(ExePath());
-        if (!bytes) return a;
-        const auto* image = reinterpret_cast<const uint8_t*>(bytes->data());
-        size_t offset = 0, length = 0;
-        if (!CLangArchive::FindBlock(image, bytes->size(), &offset, &length)) return a;
-        a = std::make_unique<CLangArchive>();
-        if (!a->LoadBlock(image + offset, length)) a.reset();
-        return a;
-    }();
-    return archive.get();
-}
+const CLangArchive* Shipped() { return ShippedArchive(); }
 
 std::wstring Text(int lang, int id) { return W(Shipped()->Entry(lang, id)); }
 
