@@ -244,22 +244,27 @@ if(MNEMORA_E2E_SRC)
   if(NOT MNEMORA_E2E_DRIVER_ONLY)
     add_dependencies(e2e_tests Mnemora Mnemora_testkey update_vectors)
   endif()
-  # Two groups run in sessions of their own, after the main run (keeping its
+  # Three groups run in sessions of their own, after the main run (keeping its
   # screenshots): the start under a German Unix locale, which leaves the
-  # session's desktop unusable for later programs (zero-sized screen), and the
+  # session's desktop unusable for later programs (zero-sized screen), the
   # command bar's mouse and keyboard tests, whose hover switching goes wrong
-  # on a desktop that many earlier programs have used (alone they pass).
+  # on a desktop that many earlier programs have used (alone they pass), and
+  # the one-shot runs, started from the Unix side without a display, which
+  # leave the same zero-sized screen behind for the driver now and then.
   set(MNEMORA_E2E_GERMAN "StartModes.FirstStartOnAGermanSystemIsInGerman")
   set(MNEMORA_E2E_CMDBAR "CmdBarE2E.*")
+  set(MNEMORA_E2E_ONESHOT "OneShot.*")
   set(MNEMORA_E2E_ENV "MNEMORA_BUILD=${CMAKE_BINARY_DIR};MNEMORA_EXE=$<TARGET_FILE:Mnemora>;MNEMORA_TESTKEY_EXE=$<TARGET_FILE:Mnemora_testkey>")
   add_test(NAME e2e_tests COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1
-           --gtest_filter=-${MNEMORA_E2E_GERMAN}:${MNEMORA_E2E_CMDBAR})
+           --gtest_filter=-${MNEMORA_E2E_GERMAN}:${MNEMORA_E2E_CMDBAR}:${MNEMORA_E2E_ONESHOT})
   set_tests_properties(e2e_tests PROPERTIES ENVIRONMENT "${MNEMORA_E2E_ENV}" TIMEOUT 1500 RUN_SERIAL TRUE)
   add_test(NAME e2e_tests_cmdbar COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1
            --gtest_filter=${MNEMORA_E2E_CMDBAR})
   add_test(NAME e2e_tests_german_locale COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1
            --gtest_filter=${MNEMORA_E2E_GERMAN})
-  set_tests_properties(e2e_tests_cmdbar e2e_tests_german_locale PROPERTIES
+  add_test(NAME e2e_tests_oneshot COMMAND ${MNEMORA_E2E_RUN} $<TARGET_FILE:e2e_tests> --gtest_brief=1
+           --gtest_filter=${MNEMORA_E2E_ONESHOT})
+  set_tests_properties(e2e_tests_cmdbar e2e_tests_german_locale e2e_tests_oneshot PROPERTIES
     ENVIRONMENT "${MNEMORA_E2E_ENV};MNEMORA_KEEP_SHOTS=1" TIMEOUT 600 RUN_SERIAL TRUE DEPENDS e2e_tests)
 endif()
 
