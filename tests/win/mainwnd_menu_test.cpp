@@ -211,7 +211,7 @@ TEST_F(MainMenu, RunInAdminModeIsOfferedExactlyWithoutAdministratorRightsAndTheL
         ASSERT_NE(program, nullptr) << Show(menu);
         // The logon task (with administrator rights) closes the popup, the
         // clean's three items and the automatic clean's five come before it,
-        // the memory test before those; what precedes them is the spec's.
+        // the memory test before those; what precedes them is the program's original menu.
         std::vector<UINT> ids = Ids(*program);
         ASSERT_GE(ids.size(), 10u) << Show(menu);
         if (admin) {
