@@ -188,23 +188,9 @@ int StartRemoval(const SilentRequest& r) {
         }
         return Elevate(r, kElevatedStageToken);
     }
-    const std::wstring privateFolder = CreatePrivateFolder(env.TempFolder(), env.RunsElevated());
-    if (privateFolder.empty()) return kSilentFailed;
-    const std::wstring copy = JoinFolder(privateFolder, Ws(UninstallCopyName(App().ProductName, adminInstall || env.IsAdminHkcr())));
-    if (!CopyFileW(exe.c_str(), copy.c_str(), TRUE)) {
-        RemoveDirectoryW(privateFolder.c_str());
-        return kSilentFailed;
-    }
-    LaunchRecord l;
-    l.api = LaunchRecord::Api::Process;
-    l.file = copy;
-    l.parameters = Ws(kUninstallSwitch) + L" -silent -?UNPATH:" + Ws(EncodeUninstallPath(Us(folder)));
-    l.folder = privateFolder;
-    l.show = SW_HIDE;
-    if (Launcher().Start(l)) return kSilentDone;
-    DeleteFileW(copy.c_str());
-    RemoveDirectoryW(privateFolder.c_str());
-    return kSilentFailed;
+    // The same held private folder and copy as the dialog's uninstall.
+    return StartHeldUninstallCopy(exe, adminInstall || env.IsAdminHkcr(), L" -silent", SW_HIDE) ? kSilentDone
+                                                                                               : kSilentFailed;
 }
 
 }  // namespace

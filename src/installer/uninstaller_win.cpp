@@ -137,6 +137,12 @@ bool StartUninstallCopy() {
         return Launcher().Start(r);
     }
 
+    return StartHeldUninstallCopy(exe, adminInstall || admin, L"", SW_RESTORE);
+}
+
+bool StartHeldUninstallCopy(const std::wstring& exe, bool adminCopyName, const std::wstring& extraArgs, int show) {
+    IInstallEnv& env = InstallEnv();
+    const std::wstring folder = Ws(ParentFolder(Us(exe)));
     // Elevated, the copy must not sit where the user's normal processes could
     // swap it: an admins-only folder in the temporary folder, held open without
     // share-delete, and the copy held without share-write or share-delete, until
@@ -144,7 +150,7 @@ bool StartUninstallCopy() {
     CFileHandle heldFolder;
     const std::wstring privateFolder = CreateHeldPrivateFolder(env.TempFolder(), env.RunsElevated(), heldFolder);
     if (privateFolder.empty()) return false;
-    const std::wstring copy = JoinFolder(privateFolder, Ws(UninstallCopyName(App().ProductName, adminInstall || admin)));
+    const std::wstring copy = JoinFolder(privateFolder, Ws(UninstallCopyName(App().ProductName, adminCopyName)));
     if (!CopyFileW(exe.c_str(), copy.c_str(), TRUE)) {
         heldFolder.Close();
         RemoveDirectoryW(privateFolder.c_str());
@@ -162,9 +168,9 @@ bool StartUninstallCopy() {
     LaunchRecord r;
     r.api = LaunchRecord::Api::Process;
     r.file = copy;
-    r.parameters = Ws(kUninstallSwitch) + L" -?UNPATH:" + Ws(EncodeUninstallPath(Us(folder)));
+    r.parameters = Ws(kUninstallSwitch) + extraArgs + L" -?UNPATH:" + Ws(EncodeUninstallPath(Us(folder)));
     r.folder = privateFolder;
-    r.show = SW_RESTORE;
+    r.show = show;
     if (Launcher().Start(r)) return true;
     heldCopy.Close();
     DeleteFileW(copy.c_str());
