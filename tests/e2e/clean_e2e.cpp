@@ -112,7 +112,7 @@ protected:
         ASSERT_NE(Shipped(), nullptr);
         exe_ = CopyExe(L"Mnemora.exe");
         ASSERT_FALSE(exe_.empty());
-        ini_ = exe_.substr(0, exe_.find_last_of(L'\\')) + L"\\Mnemora.ini";
+        ini_ = IniBeside(exe_);
     }
 
     HWND Launch(const std::string& ini) {

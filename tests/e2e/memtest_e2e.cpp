@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver.h"
+#include "support.h"
 #include "main_window.h"
 
 using namespace e2e;
@@ -32,7 +33,7 @@ protected:
         ASSERT_FALSE(ExePath().empty()) << "MNEMORA_EXE is not set";
         exe_ = CopyExe(L"Mnemora.exe");
         ASSERT_FALSE(exe_.empty());
-        ASSERT_TRUE(WriteFileBytes(exe_.substr(0, exe_.find_last_of(L'\\')) + L"\\Mnemora.ini", ini));
+        ASSERT_TRUE(WriteFileBytes(IniBeside(exe_), ini));
         process_ = Process::Start(exe_, L"");
         ASSERT_TRUE(process_.Valid());
         main_ = WaitForWindow(process_.Pid(), VisibleMainDialog(), kWindowMs);

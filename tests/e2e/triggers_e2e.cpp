@@ -46,7 +46,7 @@ protected:
         ASSERT_NE(Shipped(), nullptr);
         exe_ = CopyExe(L"Mnemora.exe");
         ASSERT_FALSE(exe_.empty());
-        ini_ = exe_.substr(0, exe_.find_last_of(L'\\')) + L"\\Mnemora.ini";
+        ini_ = IniBeside(exe_);
     }
     void TearDown() override {
         if (main_) Post(main_, WM_SYSCOMMAND, kSysCmdExit, 0);
